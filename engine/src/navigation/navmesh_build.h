@@ -1,0 +1,29 @@
+#pragma once
+// Turns triangle soup into one Detour tile. Kept apart from the queries so the Recast
+// pipeline can be read top to bottom.
+#include <string>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/navigation.h"
+
+namespace engine::nav {
+
+// Polygons get flags = 1 << area so a query's area mask is Detour's include-flags.
+constexpr unsigned short kWalkableFlag = 1u << NavMesh::WalkableArea;
+
+struct TileData {
+  unsigned char* data = nullptr;  // dtAlloc'd; whoever adds it to a dtNavMesh frees it
+  int size = 0;
+  int polygonCount = 0;
+};
+
+// Fills in the defaults of `settings` (cell sizes) and checks the ranges. Empty string = fine.
+std::string ResolveSettings(NavMeshBuildSettings& settings);
+
+// Runs the single-tile Recast build. On failure returns an empty TileData and sets `error`
+// to a message saying what to change.
+TileData BuildTile(const std::vector<Vector3>& vertices, const std::vector<int>& indices,
+                   const NavMeshBuildSettings& settings, std::string& error);
+
+}  // namespace engine::nav
