@@ -1,0 +1,112 @@
+// sneakout-sim: the game without a window. Deterministic frame steps, scripted input, and a
+// JSON-lines trace of what a player would see and hear.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <iostream>
+
+#include "engine/content.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/math.h"
+#include "engine/prefs.h"
+#include "engine/runtime.h"
+#include "engine/scene.h"
+#include "engine/trace.h"
+#include "register_all.h"
+
+using namespace engine;
+
+namespace {
+
+int ContentFailure(const std::string& message) {
+  std::fprintf(stderr, "content error: %s\n", message.c_str());
+  return 2;
+}
+
+// Loads every scene of the build list and every scene file under content/scenes/.
+int CheckAllContent() {
+  std::vector<std::string> names = SceneManager::buildList();
+  auto root = Content::Path("scenes");
+  if (std::filesystem::exists(root))
+    for (auto& e : std::filesystem::recursive_directory_iterator(root)) {
+      if (e.path().extension() != ".json") continue;
+      auto rel = std::filesystem::relative(e.path(), root).replace_extension().generic_string();
+      if (std::find(names.begin(), names.end(), rel) == names.end()) names.push_back(rel);
+    }
+  int failures = 0;
+  for (auto& n : names) {
+    std::string error;
+    if (!SceneManager::CheckScene(n, error)) {
+      std::fprintf(stderr, "content error: %s\n", error.c_str());
+      ++failures;
+    } else {
+      std::printf("ok %s\n", n.c_str());
+    }
+  }
+  std::printf("%zu scenes checked, %d with errors\n", names.size(), failures);
+  return failures ? 2 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Sneak Out without a window: steps the game, prints a trace of what happens"};
+  std::string scene, inputFile, dataDir, contentDir;
+  int frames = -1;
+  double seconds = -1;
+  double dt = 1.0 / 60.0;
+  uint32_t seed = 1;
+  bool trace = false, check = false, verbose = false;
+  app.add_option("--scene", scene, "Scene name or path to a scene file (default: first of the build list)");
+  app.add_option("--frames", frames, "Number of frames to run");
+  app.add_option("--seconds", seconds, "Seconds of game time to run (at --dt per frame)");
+  app.add_option("--dt", dt, "Fixed frame time in seconds")->check(CLI::PositiveNumber);
+  app.add_option("--seed", seed, "Seed of the game's random generator");
+  app.add_option("--input", inputFile, "Scripted input, one JSON object per line");
+  app.add_flag("--trace", trace, "Print the trace as JSON lines on standard output");
+  app.add_option("--data-dir", dataDir, "Folder of the saved preferences and analytics");
+  app.add_option("--content", contentDir, "Content folder (default: the source tree's content/)");
+  app.add_flag("--check", check, "Check all content and exit");
+  app.add_flag("-v,--verbose", verbose, "Print info log lines too");
+  CLI11_PARSE(app, argc, argv);
+
+  if (!contentDir.empty()) Content::SetRoot(contentDir);
+  Log::SetConsole(true, verbose);
+  Random::InitState(seed);
+  game::RegisterAll(ComponentRegistry::Global());
+
+  std::string error;
+  if (!Content::LoadProjectSettings(error)) return ContentFailure(error);
+  if (!SceneManager::LoadBuildSettings(error)) return ContentFailure(error);
+  if (check) return CheckAllContent();
+
+  if (trace) {
+    Trace::SetSink([](const std::string& line) { std::fwrite(line.data(), 1, line.size(), stdout), std::fputc('\n', stdout); });
+    Log::AddSink([](const LogEntry& e) { Trace::Emit("log", {{"level", LogLevelName(e.level)}, {"text", e.text}}); });
+  }
+  Prefs::UseDataDirectory(dataDir);
+
+  std::optional<InputScript> script;
+  if (!inputFile.empty()) {
+    script = InputScript::Load(inputFile, error);
+    if (!script) return ContentFailure(error);
+  }
+
+  if (scene.empty()) {
+    scene = SceneManager::GetSceneNameByBuildIndex(0);
+    if (scene.empty()) return ContentFailure("the build list (content/build.json) names no scene; pass --scene");
+  }
+  if (!SceneManager::LoadSceneNow(scene, error)) return ContentFailure(error);
+
+  auto& rt = Runtime::Get();
+  if (script)
+    rt.readInput = [&script](float raw) {
+      double frameTime = Time::time + std::min(raw, Time::maximumDeltaTime) * Time::timeScale;
+      script->Apply(Time::frameCount, frameTime);
+    };
+  long total = frames >= 0 ? frames : seconds >= 0 ? static_cast<long>(std::llround(seconds / dt)) : 600;
+  for (long i = 0; i < total && !Application::isQuitRequested(); ++i) rt.Step(static_cast<float>(dt));
+  rt.NotifyQuit();
+  std::fflush(stdout);
+  return 0;
+}

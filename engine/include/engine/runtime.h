@@ -1,0 +1,176 @@
+#pragma once
+// The frame, phase by phase:
+//  1. carry out a scene load requested during the previous frame
+//  2. read input
+//  3. time
+//  4. Start of behaviours that have not started
+//  5. physics steps (FixedUpdate, world step, trigger notifications), none at time scale 0
+//  6. Update
+//  7. timed sequences resume, then delayed calls that are due
+//  8. systems: navigation agents, animators, clip players, timelines, tweens, IK
+//  9. LateUpdate
+// 10. render (desktop only)
+// 11. end of frame: EndOfFrame waits resume; deferred destroys happen
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "engine/event.h"
+#include "engine/object.h"
+#include "engine/routine.h"
+#include "engine/time.h"
+
+namespace engine {
+
+// An engine service that takes part in the frame (physics, navigation, animation, ...).
+// Each kind creates its system on first use with Runtime::Get().GetSystem<T>().
+class System {
+ public:
+  virtual ~System() = default;
+  // Phase 8 runs systems by ascending order: navigation 10, animation 20, clip players 30,
+  // timelines 40, tweens 50, UI 60, IK 70.
+  virtual int frameOrder() const { return 100; }
+  virtual void OnSceneLoaded(const nlohmann::json& /*sceneSettings*/) {}
+  // Phase 5, after FixedUpdate of all behaviours: step the world.
+  virtual void FixedStep(float /*dt*/) {}
+  // Phase 5, after every system's FixedStep: trigger notifications.
+  virtual void AfterFixedStep(float /*dt*/) {}
+  // Phase 2, after input is read (UI pointer events).
+  virtual void AfterInput() {}
+  virtual void FrameUpdate(float /*dt*/) {}
+  virtual void Render() {}
+  virtual void EndOfFrame() {}
+  // An object is about to be freed (its components are still there).
+  virtual void OnObjectDestroyed(SceneObject* /*obj*/) {}
+};
+
+struct Application {
+  static inline int targetFrameRate = -1;
+  static inline bool runInBackground = false;
+  static bool isMobilePlatform();
+  static void SetMobilePlatform(bool mobile);
+  // Asks the program to end after this frame; OnApplicationQuit runs then.
+  static void Quit();
+  static bool isQuitRequested();
+  static bool isPlaying() { return true; }
+};
+
+class Runtime {
+ public:
+  static Runtime& Get();
+
+  // One frame of `rawDeltaTime` real seconds.
+  void Step(float rawDeltaTime);
+  // Destroys every object (kept ones too), routines, delayed calls and systems' state, and
+  // resets time. Tests and the sim start from here.
+  void Reset();
+
+  // Pause (true) and resume (false): OnApplicationPause of every behaviour; saves prefs.
+  void SetPaused(bool paused);
+  // OnApplicationQuit of every behaviour, then the prefs store saves.
+  void NotifyQuit();
+
+  template <class T>
+  T& GetSystem() {
+    for (auto& s : systems_)
+      if (auto* t = dynamic_cast<T*>(s.get())) return *t;
+    auto sys = std::make_unique<T>();
+    T& ref = *sys;
+    AddSystem(std::move(sys));
+    return ref;
+  }
+  template <class T>
+  T* FindSystem() const {
+    for (auto& s : systems_)
+      if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    return nullptr;
+  }
+  void AddSystem(std::unique_ptr<System> system);
+
+  // ---- used by the object model, loader and routines ----
+  SceneObject* NewObject(const std::string& name, Transform* parent);
+  void Register(Component* c);    // a component was added to an object
+  void Activate(SceneObject* obj);  // after creation in batch or at once
+  void BeginBatch();  // scene loading: hold Awake/OnEnable until EndBatch
+  void EndBatch(const std::vector<SceneObject*>& order);
+  bool inBatch() const { return batchDepth_ > 0; }
+  void OnActiveChanged(SceneObject* obj, bool wasActive);
+  void OnEnabledChanged(Behaviour* b, bool wasActiveAndEnabled);
+  void RequestDestroy(SceneObject* obj, float delay);
+  void RequestDestroy(Component* c);
+  void MarkKept(SceneObject* obj);
+  const std::vector<SceneObject*>& objects() const { return objects_; }
+  // Destroys an object and its children at once (scene loads, rollback of a failed load).
+  void DestroyNow(SceneObject* obj) { FreeObject(obj); }
+  const std::string& activeSceneName() const { return activeScene_; }
+  void SetActiveScene(const std::string& name, int buildIndex) {
+    activeScene_ = name;
+    activeBuildIndex_ = buildIndex;
+  }
+  int activeBuildIndex() const { return activeBuildIndex_; }
+  void SetPendingLoad(std::function<void()> load) { pendingLoad_ = std::move(load); }
+  bool hasPendingLoad() const { return static_cast<bool>(pendingLoad_); }
+  void NotifySceneLoaded(const nlohmann::json& settings);
+
+  RoutineHandle StartRoutine(Behaviour* owner, Routine routine);
+  void StopRoutine(Behaviour* owner, RoutineHandle h);
+  void StopAllRoutines(Behaviour* owner);
+  void ScheduleInvoke(Behaviour* owner, const std::string& name, std::function<void()> call, float seconds);
+  void CancelInvoke(Behaviour* owner, const std::string* name);
+  bool IsInvoking(const Behaviour* owner, const std::string& name) const;
+  RoutineTask* currentTask() const { return current_; }
+  size_t routineCount() const;
+
+  // Raised after the frame's scene load (phase 1), with the scene name.
+  Event<const std::string&> sceneLoaded;
+  // Raised at the start of every frame's phase 2; the input backend hooks it.
+  std::function<void(float unscaledDt)> readInput;
+
+ private:
+  Runtime();
+  void Awaken(SceneObject* obj);
+  void EnableBehaviours(SceneObject* obj);
+  void DisableBehaviours(SceneObject* obj);
+  void CallOnEnable(Behaviour* b);
+  void CallOnDisable(Behaviour* b);
+  void ResumeRoutines(bool endOfFrame);
+  void RunInvokes();
+  void FinishDestroys();
+  void FreeObject(SceneObject* obj);
+  void KillTask(RoutineTask* t);
+  void SweepTasks();
+  template <class F>
+  void ForBehaviours(F&& f);
+
+  std::vector<std::unique_ptr<System>> systems_;
+  std::vector<std::unique_ptr<SceneObject>> owned_;  // every live object
+  std::vector<SceneObject*> objects_;                 // creation order
+  std::vector<Behaviour*> behaviours_;                // creation order; nulls swept at frame end
+  std::vector<std::pair<SceneObject*, double>> pendingDestroy_;
+  std::vector<Component*> pendingComponentDestroy_;
+  std::vector<std::unique_ptr<RoutineTask>> tasks_;
+  struct PendingInvoke {
+    Behaviour* owner;
+    std::shared_ptr<LifeToken> life;
+    std::string name;
+    std::function<void()> call;
+    double due;
+    int order;
+  };
+  std::vector<PendingInvoke> invokes_;
+  std::vector<SceneObject*> batchCreated_;
+  std::function<void()> pendingLoad_;
+  RoutineTask* current_ = nullptr;
+  std::string activeScene_;
+  int activeBuildIndex_ = -1;
+  int batchDepth_ = 0;
+  int nextTask_ = 1;
+  int nextInvoke_ = 1;
+  double accumulator_ = 0.0;
+  bool inFrame_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,613 @@
+#include "engine/scene.h"
+
+#include <filesystem>
+#include <set>
+
+#include "engine/content.h"
+#include "engine/log.h"
+#include "engine/runtime.h"
+
+namespace engine {
+
+namespace {
+
+const std::vector<std::string> kObjectKeys = {"name",     "tag",   "layer",      "active",   "position",
+                                              "rotation", "scale", "components", "children", "prefab",
+                                              "overrides", "comment"};
+const std::vector<std::string> kComponentReserved = {"type", "enabled", "comment"};
+
+bool IsObjectProperty(const std::string& k) {
+  return k == "name" || k == "tag" || k == "layer" || k == "active" || k == "position" || k == "rotation" ||
+         k == "scale" || k == "comment";
+}
+
+struct BuildState {
+  std::vector<std::string> buildList;
+  bool buildLoaded = false;
+};
+BuildState& Build() {
+  static BuildState s;
+  return s;
+}
+
+}  // namespace
+
+// Creates objects from JSON inside a batch; references are resolved once all exist.
+class SceneLoader : public LoadContext {
+ public:
+  std::string sceneName;
+  std::vector<SceneObject*> created;  // pre-order, file order
+  std::vector<SceneObject*> roots;
+  struct Pending {
+    std::string path;
+    SceneObject* prefabRoot;
+    std::vector<std::string> where;
+    std::function<void(SceneObject*)> set;
+  };
+  std::vector<Pending> pending;
+  SceneObject* currentPrefabRoot = nullptr;
+  int prefabDepth = 0;
+
+  void ResolveObject(const std::string& objectPath, std::function<void(SceneObject*)> set) override {
+    pending.push_back({objectPath, currentPrefabRoot, path, std::move(set)});
+  }
+
+  SceneObject* FindAbsolute(const std::string& p) {
+    size_t slash = p.find('/');
+    std::string rootName = p.substr(0, slash);
+    auto search = [&](SceneObject* r) -> SceneObject* {
+      if (r->name() != rootName) return nullptr;
+      if (slash == std::string::npos) return r;
+      Transform* t = r->transform()->Find(p.substr(slash + 1));
+      return t ? t->gameObject() : nullptr;
+    };
+    for (SceneObject* r : roots)
+      if (SceneObject* o = search(r)) return o;
+    // Objects kept from earlier scenes can be referenced too.
+    for (SceneObject* o : Runtime::Get().objects())
+      if (o && o->alive() && !o->transform()->parent() && o->sceneName() == "DontDestroyOnLoad")
+        if (SceneObject* f = search(o)) return f;
+    return nullptr;
+  }
+
+  void ResolveAll() {
+    for (auto& p : pending) {
+      path = p.where;
+      if (p.path.empty()) {
+        p.set(nullptr);
+        continue;
+      }
+      SceneObject* target = nullptr;
+      if (p.path == "." || p.path.rfind("./", 0) == 0) {
+        if (!p.prefabRoot) Fail("relative reference \"" + p.path + "\" outside a prefab; write the full path");
+        if (p.path == ".") target = p.prefabRoot;
+        else if (Transform* t = p.prefabRoot->transform()->Find(p.path.substr(2))) target = t->gameObject();
+        if (!target)
+          Fail("no object at \"" + p.path + "\" inside prefab root \"" + p.prefabRoot->name() + "\"");
+      } else {
+        target = FindAbsolute(p.path);
+        if (!target)
+          Fail("no object at \"" + p.path +
+               "\" (references name the full path from the top of the scene, e.g. \"House/Mother\", or "
+               "\"./Child\" inside a prefab)");
+      }
+      p.set(target);
+    }
+    path.clear();
+  }
+
+  // Reads a prefab file and applies an instance's members and overrides to a copy of it.
+  nlohmann::json ExpandPrefab(const nlohmann::json& inst) {
+    if (!inst["prefab"].is_string()) Fail("expected a prefab id string, e.g. \"prefabs/Player\"");
+    std::string id = inst["prefab"].get<std::string>();
+    if (++prefabDepth > 16) Fail("prefab \"" + id + "\" includes itself");
+    std::string error;
+    auto j = Content::ReadJson(Content::Path(id + ".json"), error);
+    if (!j) Fail("cannot read prefab \"" + id + "\": " + error);
+    nlohmann::json obj = *j;
+    if (!obj.is_object()) Fail("prefab \"" + id + "\" must hold one object");
+    for (auto& [k, v] : inst.items()) {
+      if (k == "prefab" || k == "overrides") continue;
+      if (!IsObjectProperty(k)) Fail("unknown member \"" + k + "\" of a prefab instance (expected name, tag, layer, active, position, rotation, scale, overrides)");
+      obj[k] = v;
+    }
+    if (inst.contains("overrides")) {
+      LoadContext::Scope s(*this, "overrides");
+      const auto& ov = inst["overrides"];
+      if (!ov.is_object()) Fail("expected an object of child path to overrides");
+      for (auto& [childPath, members] : ov.items()) {
+        LoadContext::Scope s2(*this, childPath.empty() ? "\"\"" : childPath);
+        nlohmann::json* target = FindSpec(obj, childPath);
+        if (!target) Fail("prefab \"" + id + "\" has no child \"" + childPath + "\"");
+        if (!members.is_object()) Fail("expected an object of members and component types");
+        for (auto& [k, v] : members.items()) {
+          if (IsObjectProperty(k)) {
+            (*target)[k] = v;
+            continue;
+          }
+          LoadContext::Scope s3(*this, k);
+          nlohmann::json* comp = FindComponentSpec(*target, k);
+          if (!comp) Fail("prefab \"" + id + "\" object \"" + childPath + "\" has no " + k + " component");
+          if (!v.is_object()) Fail("expected an object of fields");
+          for (auto& [fk, fv] : v.items()) (*comp)[fk] = fv;
+        }
+      }
+    }
+    --prefabDepth;
+    return obj;
+  }
+
+  static nlohmann::json* FindSpec(nlohmann::json& obj, const std::string& childPath) {
+    if (childPath.empty()) return &obj;
+    nlohmann::json* cur = &obj;
+    size_t start = 0;
+    while (true) {
+      size_t slash = childPath.find('/', start);
+      std::string part = childPath.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+      if (!cur->contains("children") || !(*cur)["children"].is_array()) return nullptr;
+      nlohmann::json* next = nullptr;
+      for (auto& c : (*cur)["children"])
+        if (c.is_object() && c.value("name", std::string()) == part) {
+          next = &c;
+          break;
+        }
+      if (!next) return nullptr;
+      cur = next;
+      if (slash == std::string::npos) return cur;
+      start = slash + 1;
+    }
+  }
+
+  static nlohmann::json* FindComponentSpec(nlohmann::json& obj, const std::string& key) {
+    std::string type = key;
+    int index = 0;
+    if (size_t hash = key.find('#'); hash != std::string::npos) {
+      type = key.substr(0, hash);
+      index = std::atoi(key.c_str() + hash + 1);
+    }
+    if (!obj.contains("components") || !obj["components"].is_array()) return nullptr;
+    for (auto& c : obj["components"])
+      if (c.is_object() && c.value("type", std::string()) == type && index-- == 0) return &c;
+    return nullptr;
+  }
+
+  SceneObject* CreateObject(const nlohmann::json& spec, Transform* parent) {
+    if (!spec.is_object()) Fail("expected an object description");
+    if (spec.contains("prefab")) {
+      nlohmann::json expanded = ExpandPrefab(spec);
+      SceneObject* savedRoot = currentPrefabRoot;
+      SceneObject* o = CreatePlain(expanded, parent, /*isPrefabRoot=*/true);
+      currentPrefabRoot = savedRoot;
+      return o;
+    }
+    return CreatePlain(spec, parent, false);
+  }
+
+  SceneObject* CreatePlain(const nlohmann::json& spec, Transform* parent, bool isPrefabRoot) {
+    for (auto& [k, _] : spec.items())
+      if (std::find(kObjectKeys.begin(), kObjectKeys.end(), k) == kObjectKeys.end())
+        Fail("unknown member \"" + k + "\" of an object (expected name, tag, layer, active, position, rotation, scale, components, children or prefab)");
+    std::string name = "GameObject";
+    if (spec.contains("name")) {
+      LoadContext::Scope s(*this, "name");
+      FieldTraits<std::string>::FromJson(spec["name"], name, *this);
+    }
+    SceneObject* obj = Runtime::Get().NewObject(name, parent);
+    obj->sceneName_ = sceneName;
+    created.push_back(obj);
+    if (!parent) roots.push_back(obj);
+    if (isPrefabRoot) currentPrefabRoot = obj;
+    if (spec.contains("tag")) {
+      LoadContext::Scope s(*this, "tag");
+      std::string tag;
+      FieldTraits<std::string>::FromJson(spec["tag"], tag, *this);
+      obj->setTag(tag);
+    }
+    if (spec.contains("layer")) {
+      LoadContext::Scope s(*this, "layer");
+      const auto& l = spec["layer"];
+      int layer = -1;
+      if (l.is_number_integer()) layer = l.get<int>();
+      else if (l.is_string()) layer = LayerMask::NameToLayer(l.get<std::string>());
+      if (layer < 0 || layer > 31)
+        Fail("expected a layer name from content/project.json or a number 0..31, got " + l.dump());
+      obj->setLayer(layer);
+    }
+    Transform* t = obj->transform();
+    if (spec.contains("position")) {
+      LoadContext::Scope s(*this, "position");
+      Vector3 p;
+      FieldTraits<Vector3>::FromJson(spec["position"], p, *this);
+      t->setLocalPosition(p);
+    }
+    if (spec.contains("rotation")) {
+      LoadContext::Scope s(*this, "rotation");
+      Quaternion q;
+      FieldTraits<Quaternion>::FromJson(spec["rotation"], q, *this);
+      t->setLocalRotation(q);
+    }
+    if (spec.contains("scale")) {
+      LoadContext::Scope s(*this, "scale");
+      Vector3 sc;
+      FieldTraits<Vector3>::FromJson(spec["scale"], sc, *this);
+      t->setLocalScale(sc);
+    }
+    if (spec.contains("active")) {
+      LoadContext::Scope s(*this, "active");
+      bool a = true;
+      FieldTraits<bool>::FromJson(spec["active"], a, *this);
+      obj->activeSelf_ = a;  // in a batch: nothing has woken yet
+    }
+    if (spec.contains("components")) {
+      LoadContext::Scope s(*this, "components");
+      const auto& comps = spec["components"];
+      if (!comps.is_array()) Fail("expected a list of components");
+      for (size_t i = 0; i < comps.size(); ++i) {
+        LoadContext::Scope s2(*this, "[" + std::to_string(i) + "]");
+        AddComponentFromJson(obj, comps[i]);
+      }
+    }
+    if (spec.contains("children")) {
+      LoadContext::Scope s(*this, "children");
+      const auto& kids = spec["children"];
+      if (!kids.is_array()) Fail("expected a list of child objects");
+      for (size_t i = 0; i < kids.size(); ++i) {
+        LoadContext::Scope s2(*this, "[" + std::to_string(i) + "]");
+        SceneObject* savedRoot = currentPrefabRoot;
+        CreateObject(kids[i], t);
+        currentPrefabRoot = savedRoot;
+      }
+    }
+    return obj;
+  }
+
+  void AddComponentFromJson(SceneObject* obj, const nlohmann::json& spec) {
+    if (!spec.is_object() || !spec.contains("type") || !spec["type"].is_string())
+      Fail("expected a component {\"type\": \"Name\", fields...}");
+    std::string type = spec["type"].get<std::string>();
+    auto& reg = ComponentRegistry::Global();
+    std::unique_ptr<Component> c = reg.CreateComponent(type);
+    if (!c) Fail("unknown component type \"" + type + "\" (is it registered in its register.cpp?)");
+    FieldList fields;
+    c->Reflect(fields);
+    ApplyFields(spec, fields, *this, kComponentReserved);
+    bool enabled = true;
+    if (spec.contains("enabled")) {
+      LoadContext::Scope s(*this, "enabled");
+      FieldTraits<bool>::FromJson(spec["enabled"], enabled, *this);
+    }
+    Component* raw = obj->AddComponent(std::move(c));
+    if (auto* b = dynamic_cast<Behaviour*>(raw); b && !enabled) b->setEnabled(false);
+  }
+
+  // Throws away what was created (nothing has woken yet).
+  void Rollback() {
+    for (SceneObject* r : roots)
+      if (r->alive()) Runtime::Get().DestroyNow(r);
+    created.clear();
+    roots.clear();
+  }
+};
+
+// ---- build list ----
+
+bool SceneManager::LoadBuildSettings(std::string& error) {
+  auto file = Content::Path("build.json");
+  auto j = Content::ReadJson(file, error);
+  if (!j) return false;
+  if (!j->is_object() || !j->contains("scenes") || !(*j)["scenes"].is_array()) {
+    error = file.string() + ": $.scenes: expected the list of scene names in build order";
+    return false;
+  }
+  std::vector<std::string> names;
+  for (size_t i = 0; i < (*j)["scenes"].size(); ++i) {
+    const auto& n = (*j)["scenes"][i];
+    if (!n.is_string()) {
+      error = file.string() + ": $.scenes[" + std::to_string(i) + "]: expected a scene name";
+      return false;
+    }
+    names.push_back(n.get<std::string>());
+  }
+  SetBuildList(std::move(names));
+  return true;
+}
+
+void SceneManager::SetBuildList(std::vector<std::string> names) {
+  Build().buildList = std::move(names);
+  Build().buildLoaded = true;
+}
+
+const std::vector<std::string>& SceneManager::buildList() {
+  if (!Build().buildLoaded) {
+    std::string error;
+    if (!LoadBuildSettings(error)) {
+      Log::Error(error);
+      Build().buildLoaded = true;
+    }
+  }
+  return Build().buildList;
+}
+
+int SceneManager::sceneCountInBuildSettings() { return static_cast<int>(buildList().size()); }
+
+std::string SceneManager::GetSceneNameByBuildIndex(int index) {
+  const auto& l = buildList();
+  if (index < 0 || index >= static_cast<int>(l.size())) return "";
+  return l[static_cast<size_t>(index)];
+}
+
+int SceneManager::GetBuildIndexByName(const std::string& name) {
+  const auto& l = buildList();
+  for (size_t i = 0; i < l.size(); ++i)
+    if (l[i] == name) return static_cast<int>(i);
+  return -1;
+}
+
+std::string SceneManager::SceneFile(const std::string& name) {
+  std::filesystem::path p(name);
+  if (p.extension() == ".json" && std::filesystem::exists(p)) return p.string();
+  return Content::Path("scenes/" + name + ".json").string();
+}
+
+Scene SceneManager::GetActiveScene() {
+  auto& rt = Runtime::Get();
+  return {rt.activeSceneName(), rt.activeBuildIndex()};
+}
+
+// ---- loading ----
+
+namespace {
+std::string SceneNameOf(const std::string& name) {
+  std::filesystem::path p(name);
+  if (p.extension() == ".json") return p.stem().string();
+  return name;
+}
+}  // namespace
+
+bool SceneManager::LoadSceneFromJson(const nlohmann::json& scene, const std::string& name,
+                                     const std::string& file, std::string& error) {
+  auto& rt = Runtime::Get();
+  SceneLoader loader;
+  loader.file = file;
+  loader.sceneName = SceneNameOf(name);
+  std::vector<SceneObject*> oldRoots;
+  for (SceneObject* o : rt.objects())
+    if (o && o->alive() && !o->transform()->parent() && o->sceneName() != "DontDestroyOnLoad")
+      oldRoots.push_back(o);
+  rt.BeginBatch();
+  try {
+    if (!scene.is_object()) loader.Fail("expected a scene object with \"objects\"");
+    for (auto& [k, _] : scene.items())
+      if (k != "objects" && k != "settings" && k != "name" && k != "comment")
+        loader.Fail("unknown member \"" + k + "\" of a scene (expected objects, settings)");
+    if (scene.contains("settings") && !scene["settings"].is_object()) {
+      LoadContext::Scope s(loader, "settings");
+      loader.Fail("expected an object");
+    }
+    const auto& objects = scene.contains("objects") ? scene["objects"] : nlohmann::json::array();
+    LoadContext::Scope s(loader, "objects");
+    if (!objects.is_array()) loader.Fail("expected a list of objects");
+    for (size_t i = 0; i < objects.size(); ++i) {
+      LoadContext::Scope s2(loader, "[" + std::to_string(i) + "]");
+      loader.CreateObject(objects[i], nullptr);
+    }
+    loader.path.clear();
+    loader.ResolveAll();
+  } catch (const ContentError& e) {
+    loader.Rollback();
+    rt.EndBatch({});
+    error = e.what();
+    return false;
+  }
+  // The new scene is whole: the old one goes, then the new one wakes in file order.
+  for (SceneObject* o : oldRoots)
+    if (o->alive()) rt.DestroyNow(o);
+  std::string sceneName = SceneNameOf(name);
+  rt.SetActiveScene(sceneName, GetBuildIndexByName(sceneName));
+  rt.EndBatch(loader.created);
+  rt.NotifySceneLoaded(scene.contains("settings") ? scene["settings"] : nlohmann::json::object());
+  return true;
+}
+
+bool SceneManager::LoadSceneNow(const std::string& name, std::string& error) {
+  std::string file = SceneFile(name);
+  auto j = Content::ReadJson(file, error);
+  if (!j) return false;
+  return LoadSceneFromJson(*j, name, file, error);
+}
+
+bool SceneManager::CheckScene(const std::string& name, std::string& error) {
+  std::string file = SceneFile(name);
+  auto j = Content::ReadJson(file, error);
+  if (!j) return false;
+  auto& rt = Runtime::Get();
+  SceneLoader loader;
+  loader.file = file;
+  loader.sceneName = "(check)";
+  rt.BeginBatch();
+  bool ok = true;
+  try {
+    const auto& objects = j->contains("objects") ? (*j)["objects"] : nlohmann::json::array();
+    LoadContext::Scope s(loader, "objects");
+    if (!objects.is_array()) loader.Fail("expected a list of objects");
+    for (size_t i = 0; i < objects.size(); ++i) {
+      LoadContext::Scope s2(loader, "[" + std::to_string(i) + "]");
+      loader.CreateObject(objects[i], nullptr);
+    }
+    loader.path.clear();
+    loader.ResolveAll();
+  } catch (const ContentError& e) {
+    error = e.what();
+    ok = false;
+  }
+  loader.Rollback();
+  rt.EndBatch({});
+  return ok;
+}
+
+namespace {
+void RequestLoad(const std::string& name, std::shared_ptr<AsyncOperation> op) {
+  std::string file = SceneManager::SceneFile(name);
+  if (!std::filesystem::exists(file)) {
+    Log::Error("Scene \"" + name + "\" couldn't be loaded: no file " + file +
+               " (add the scene under content/scenes/ and to content/build.json)");
+    return;
+  }
+  auto& rt = Runtime::Get();
+  // Loading happens at the start of the next frame; an async load then waits there, loaded,
+  // until its activation gate opens.
+  auto parsed = std::make_shared<std::optional<nlohmann::json>>();
+  std::function<void()> step;
+  auto self = std::make_shared<std::function<void()>>();
+  *self = [name, file, op, parsed, self] {
+    auto& r = Runtime::Get();
+    if (!*parsed) {
+      std::string error;
+      *parsed = Content::ReadJson(file, error);
+      if (!*parsed) {
+        Log::Error(error);
+        return;
+      }
+      if (op) op->progress = 0.9f;
+    }
+    if (op && !op->allowSceneActivation) {
+      r.SetPendingLoad(*self);
+      return;
+    }
+    std::string error;
+    if (!SceneManager::LoadSceneFromJson(**parsed, name, file, error)) {
+      Log::Error("Scene \"" + name + "\" failed to load: " + error);
+      return;
+    }
+    if (op) {
+      op->progress = 1.0f;
+      op->isDone = true;
+    }
+    // Break the cycle between the closure and itself.
+    *self = nullptr;
+  };
+  rt.SetPendingLoad([self] {
+    if (*self) (*self)();
+  });
+}
+}  // namespace
+
+void SceneManager::LoadScene(const std::string& name) { RequestLoad(name, nullptr); }
+
+void SceneManager::LoadScene(int buildIndex) {
+  std::string name = GetSceneNameByBuildIndex(buildIndex);
+  if (name.empty()) {
+    Log::Error("Scene with build index " + std::to_string(buildIndex) +
+               " couldn't be loaded: the build list has " + std::to_string(sceneCountInBuildSettings()) +
+               " scenes");
+    return;
+  }
+  LoadScene(name);
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name) {
+  auto op = std::make_shared<AsyncOperation>();
+  RequestLoad(name, op);
+  return op;
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex) {
+  return LoadSceneAsync(GetSceneNameByBuildIndex(buildIndex));
+}
+
+// ---- instantiate ----
+
+SceneObject* InstantiateFromJson(const nlohmann::json& object, const std::string& file, std::string& error) {
+  auto& rt = Runtime::Get();
+  SceneLoader loader;
+  loader.file = file;
+  loader.sceneName = rt.activeSceneName();
+  rt.BeginBatch();
+  SceneObject* root = nullptr;
+  try {
+    root = loader.CreateObject(object, nullptr);
+    // Absolute references may point into the live scene.
+    for (SceneObject* o : rt.objects())
+      if (o && o->alive() && !o->transform()->parent() && o != root) loader.roots.push_back(o);
+    loader.ResolveAll();
+  } catch (const ContentError& e) {
+    loader.roots = {root};
+    if (root) loader.Rollback();
+    rt.EndBatch({});
+    error = e.what();
+    return nullptr;
+  }
+  rt.EndBatch(loader.created);
+  return root;
+}
+
+namespace {
+void CopyTree(const SceneObject* src, Transform* parent, CopyContext& map,
+              std::vector<std::pair<Component*, const Component*>>& pairs, std::vector<SceneObject*>& order,
+              bool isRoot) {
+  auto& rt = Runtime::Get();
+  SceneObject* dst = rt.NewObject(isRoot ? src->name() + "(Clone)" : src->name(), parent);
+  order.push_back(dst);
+  map.map[src] = dst;
+  dst->setTag(src->tag());
+  dst->setLayer(src->layer());
+  Transform* t = dst->transform();
+  t->setLocalPosition(src->transform()->localPosition());
+  t->setLocalRotation(src->transform()->localRotation());
+  t->setLocalScale(src->transform()->localScale());
+  if (!src->activeSelf()) dst->SetActive(false);
+  auto& reg = ComponentRegistry::Global();
+  for (auto& c : src->components()) {
+    if (!c->alive()) continue;
+    const TypeEntry* e = reg.Find(typeid(*c));
+    if (!e) {
+      Log::Error("Instantiate: component type " + detail::DemangledName(typeid(*c)) +
+                 " is not registered and was not copied");
+      continue;
+    }
+    std::unique_ptr<Component> copy = reg.CreateComponent(e->name);
+    FieldList from, to;
+    c->Reflect(from);
+    copy->Reflect(to);
+    for (size_t i = 0; i < from.fields.size() && i < to.fields.size(); ++i)
+      to.fields[i].assign(to.fields[i].ptr, from.fields[i].ptr);
+    Component* raw = dst->AddComponent(std::move(copy));
+    if (auto* sb = dynamic_cast<const Behaviour*>(c.get()); sb && !sb->enabled())
+      static_cast<Behaviour*>(raw)->setEnabled(false);
+    map.map[c.get()] = raw;
+    pairs.push_back({raw, c.get()});
+  }
+  for (Transform* child : src->transform()->children())
+    if (!child->gameObject()->destroyRequested()) CopyTree(child->gameObject(), t, map, pairs, order, false);
+}
+}  // namespace
+
+SceneObject* Instantiate(const SceneObject* original, Transform* parent) {
+  if (!original || !original->alive()) {
+    Log::Error("Instantiate: the object to copy is null or destroyed");
+    return nullptr;
+  }
+  auto& rt = Runtime::Get();
+  rt.BeginBatch();
+  CopyContext map;
+  std::vector<std::pair<Component*, const Component*>> pairs;
+  std::vector<SceneObject*> order;
+  CopyTree(original, nullptr, map, pairs, order, true);
+  SceneObject* root = order.front();
+  if (parent) root->transform()->SetParent(parent, false);
+  for (auto& [dst, src] : pairs) {
+    FieldList fl;
+    dst->Reflect(fl);
+    for (auto& f : fl.fields) f.remap(f.ptr, map);
+  }
+  rt.EndBatch(order);
+  return root;
+}
+
+SceneObject* Instantiate(const SceneObject* original, Vector3 position, Quaternion rotation, Transform* parent) {
+  SceneObject* o = Instantiate(original, parent);
+  if (o) o->transform()->SetPositionAndRotation(position, rotation);
+  return o;
+}
+
+}  // namespace engine

@@ -1,0 +1,5 @@
+#include "engine/content.h"
+
+namespace engine {
+void RegisterRenderTypes(ComponentRegistry&) {}
+}  // namespace engine

@@ -1,0 +1,5 @@
+#include "register_all.h"
+
+namespace game {
+void RegisterAll(engine::ComponentRegistry&) {}
+}
