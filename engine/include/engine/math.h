@@ -311,6 +311,14 @@ struct Bounds {
   }
 };
 
+struct Ray {
+  Vector3 origin;
+  Vector3 direction;  // unit length
+  Ray() = default;
+  Ray(Vector3 o, Vector3 d) : origin(o), direction(d.normalized()) {}
+  Vector3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
 // The runtime's one seeded generator. Seed from the command line; tests fix it.
 class Random {
  public:
