@@ -71,6 +71,7 @@ class SceneLoader : public LoadContext {
   }
 
   void ResolveAll() {
+    auto saved = path;
     for (auto& p : pending) {
       path = p.where;
       if (p.path.empty()) {
@@ -93,7 +94,7 @@ class SceneLoader : public LoadContext {
       }
       p.set(target);
     }
-    path.clear();
+    path = saved;
   }
 
   // Reads a prefab file and applies an instance's members and overrides to a copy of it.
@@ -385,13 +386,14 @@ bool SceneManager::LoadSceneFromJson(const nlohmann::json& scene, const std::str
       loader.Fail("expected an object");
     }
     const auto& objects = scene.contains("objects") ? scene["objects"] : nlohmann::json::array();
-    LoadContext::Scope s(loader, "objects");
-    if (!objects.is_array()) loader.Fail("expected a list of objects");
-    for (size_t i = 0; i < objects.size(); ++i) {
-      LoadContext::Scope s2(loader, "[" + std::to_string(i) + "]");
-      loader.CreateObject(objects[i], nullptr);
+    {
+      LoadContext::Scope s(loader, "objects");
+      if (!objects.is_array()) loader.Fail("expected a list of objects");
+      for (size_t i = 0; i < objects.size(); ++i) {
+        LoadContext::Scope s2(loader, "[" + std::to_string(i) + "]");
+        loader.CreateObject(objects[i], nullptr);
+      }
     }
-    loader.path.clear();
     loader.ResolveAll();
   } catch (const ContentError& e) {
     loader.Rollback();
@@ -428,13 +430,14 @@ bool SceneManager::CheckScene(const std::string& name, std::string& error) {
   bool ok = true;
   try {
     const auto& objects = j->contains("objects") ? (*j)["objects"] : nlohmann::json::array();
-    LoadContext::Scope s(loader, "objects");
-    if (!objects.is_array()) loader.Fail("expected a list of objects");
-    for (size_t i = 0; i < objects.size(); ++i) {
-      LoadContext::Scope s2(loader, "[" + std::to_string(i) + "]");
-      loader.CreateObject(objects[i], nullptr);
+    {
+      LoadContext::Scope s(loader, "objects");
+      if (!objects.is_array()) loader.Fail("expected a list of objects");
+      for (size_t i = 0; i < objects.size(); ++i) {
+        LoadContext::Scope s2(loader, "[" + std::to_string(i) + "]");
+        loader.CreateObject(objects[i], nullptr);
+      }
     }
-    loader.path.clear();
     loader.ResolveAll();
   } catch (const ContentError& e) {
     error = e.what();
