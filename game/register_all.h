@@ -3,7 +3,16 @@
 namespace engine { class ComponentRegistry; }
 
 namespace game {
-// Registers every game component type with the content registry. Each subsystem's
-// register.cpp adds its own types; this calls them in a fixed order.
+// Registers every game component type with the content registry, subsystem by subsystem.
+// Each game/<subsystem>/register.cpp defines its function.
 void RegisterAll(engine::ComponentRegistry& registry);
-}
+
+void RegisterFlow(engine::ComponentRegistry& registry);
+void RegisterEnemy(engine::ComponentRegistry& registry);
+void RegisterPlayer(engine::ComponentRegistry& registry);
+void RegisterWorld(engine::ComponentRegistry& registry);
+void RegisterTasks(engine::ComponentRegistry& registry);
+void RegisterAudio(engine::ComponentRegistry& registry);
+void RegisterAds(engine::ComponentRegistry& registry);
+void RegisterAnalytics(engine::ComponentRegistry& registry);
+}  // namespace game

@@ -1,0 +1,5 @@
+#include "engine/content.h"
+
+namespace game {
+void RegisterAnalytics(engine::ComponentRegistry&) {}
+}  // namespace game

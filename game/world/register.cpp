@@ -1,0 +1,5 @@
+#include "engine/content.h"
+
+namespace game {
+void RegisterWorld(engine::ComponentRegistry&) {}
+}  // namespace game
