@@ -145,6 +145,10 @@ bool Content::LoadProjectSettings(std::string& error) {
       LayerMask::SetLayerName(static_cast<int>(n), v.get<std::string>());
     }
   }
+  if (j->contains("tags") && !(*j)["tags"].is_array()) {
+    error = file.string() + ": $.tags: expected a list of tag names";
+    return false;
+  }
   return true;
 }
 

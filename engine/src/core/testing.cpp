@@ -14,6 +14,8 @@ World::World(uint32_t seed) {
   Log::SetConsole(false);
   log_ = std::make_unique<LogCapture>();
   trace_ = std::make_unique<TraceCapture>();
+  std::string error;
+  if (!Content::LoadProjectSettings(error)) Log::Error(error);
 }
 
 World::~World() {
