@@ -1,0 +1,137 @@
+// Clips and the "clips/" loader: the manifest content/audio/clips.json names every clip.
+#include <filesystem>
+
+#include "audio/audio_internal.h"
+#include "audio/sound_file.h"
+#include "engine/audio.h"
+#include "engine/log.h"
+
+namespace engine {
+
+namespace {
+
+const char* kManifest = "audio/clips.json";
+
+// The manifest is read once and read again only when the file (or the content root) changes.
+struct ManifestCache {
+  std::filesystem::path file;
+  std::filesystem::file_time_type stamp;
+  nlohmann::json clips;
+};
+
+const nlohmann::json* Manifest(std::string& error) {
+  static ManifestCache cache;
+  std::filesystem::path file = Content::Path(kManifest);
+  std::error_code ec;
+  auto stamp = std::filesystem::last_write_time(file, ec);
+  if (ec) {
+    error = file.string() + ": cannot open the clip manifest";
+    return nullptr;
+  }
+  if (cache.file == file && cache.stamp == stamp && !cache.clips.is_null()) return &cache.clips;
+  auto j = Content::ReadJson(file, error);
+  if (!j) return nullptr;
+  if (!j->is_object() || !j->contains("clips") || !(*j)["clips"].is_object()) {
+    error = file.string() + ": $.clips: expected an object of clip id to {\"file\", \"length\"}";
+    return nullptr;
+  }
+  cache = {file, stamp, (*j)["clips"]};
+  return &cache.clips;
+}
+
+std::string NameOf(const std::string& id) {
+  auto slash = id.find_last_of('/');
+  return slash == std::string::npos ? id : id.substr(slash + 1);
+}
+
+std::unique_ptr<Asset> LoadClip(const std::string& id, std::string& error) {
+  const nlohmann::json* clips = Manifest(error);
+  if (!clips) {
+    error = "clip \"" + id + "\": " + error;
+    return nullptr;
+  }
+  const std::string where = Content::Path(kManifest).string() + ": $.clips[\"" + id + "\"]";
+  auto it = clips->find(id);
+  if (it == clips->end()) {
+    error = "clip \"" + id + "\" is not listed in " + Content::Path(kManifest).string();
+    return nullptr;
+  }
+  const nlohmann::json& e = *it;
+  if (!e.is_object()) {
+    error = where + ": expected {\"file\": ..., \"length\": seconds}";
+    return nullptr;
+  }
+  for (auto& [k, _] : e.items())
+    if (k != "file" && k != "length") {
+      error = where + ": unknown key \"" + k + "\" (expected \"file\" and \"length\")";
+      return nullptr;
+    }
+  auto clip = std::make_unique<AudioClip>();
+  clip->name = NameOf(id);
+  bool haveLength = false;
+  if (e.contains("length")) {
+    if (!e["length"].is_number() || e["length"].get<double>() < 0) {
+      error = where + ".length: expected a length in seconds, 0 or more";
+      return nullptr;
+    }
+    clip->length = e["length"].get<float>();
+    haveLength = true;
+  }
+  if (e.contains("file")) {
+    if (!e["file"].is_string() || e["file"].get<std::string>().empty()) {
+      error = where + ".file: expected a path under audio/";
+      return nullptr;
+    }
+    clip->file = "audio/" + e["file"].get<std::string>();
+    std::filesystem::path path = Content::Path(clip->file);
+    if (!std::filesystem::exists(path) && !haveLength) {
+      error = where + ": sound file " + path.string() + " not found and no \"length\"";
+      return nullptr;
+    }
+    if (std::filesystem::exists(path)) {
+      audio::SoundInfo info;
+      std::string fileError;
+      if (audio::ReadSoundInfo(path.string(), info, fileError)) {
+        clip->length = info.length;
+        clip->frequency = info.frequency;
+        clip->channels = info.channels;
+        haveLength = true;
+      } else if (haveLength) {
+        Log::Warning("clip \"" + id + "\": " + fileError + "; using the listed length");
+      } else {
+        error = "clip \"" + id + "\": " + fileError;
+        return nullptr;
+      }
+    }
+  }
+  if (!haveLength) {
+    error = where + ": needs a \"file\" or a \"length\"";
+    return nullptr;
+  }
+  return clip;
+}
+
+}  // namespace
+
+namespace audio {
+void RegisterClipLoader() { AssetDatabase::RegisterLoader("clips/", LoadClip); }
+}  // namespace audio
+
+AudioClip* AudioClip::Create(const std::string& id, float length) {
+  auto clip = std::make_unique<AudioClip>();
+  clip->id = id;
+  clip->name = NameOf(id);
+  clip->length = length < 0 ? 0 : length;
+  return static_cast<AudioClip*>(AssetDatabase::Add(std::move(clip)));
+}
+
+AudioClip* AudioClip::Load(const std::string& id, std::string& error) {
+  audio::RegisterClipLoader();
+  Asset* a = AssetDatabase::Load(id, error);
+  if (!a) return nullptr;
+  auto* clip = dynamic_cast<AudioClip*>(a);
+  if (!clip) error = "asset \"" + id + "\" is not an audio clip";
+  return clip;
+}
+
+}  // namespace engine
