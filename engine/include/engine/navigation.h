@@ -4,9 +4,16 @@
 // One mesh per runtime; building replaces it. Single-threaded, like the rest of the frame.
 // Mesh heights follow the voxels, so the surface may sit up to one cellHeight above the floor.
 // Both windings count as walkable, so a one-sided ceiling also gets walkable ground on its top.
+//
+// NavMeshAgent walks its object along paths on that mesh in phase 8 of the frame; the
+// NavigationSystem below moves every agent and builds the mesh when a scene loads.
+#include <cstdint>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/object.h"
+#include "engine/runtime.h"
 
 namespace engine {
 
@@ -94,6 +101,139 @@ class NavMesh {
 
   // How far sideways CalculatePath and MoveAlongSurface look for the mesh under a point.
   static float SnapHorizontal();
+
+  // Changes whenever the mesh is built or cleared; agents re-plan paths made on an older mesh.
+  static uint64_t Version();
+};
+
+// Moves its object along a path on the scene's mesh, once a frame in phase 8, on scaled time
+// (time scale 0 freezes it). Positions given and returned are the object's own position (its
+// pivot), which sits `baseOffset` above the mesh surface.
+//
+// remainingDistance() right after SetDestination: the path is worked out at once (the agent
+// walks it in this frame's phase 8), but for the rest of the frame in which it was set,
+// pathPending() is true and remainingDistance() keeps reading what it read just before the
+// call (infinity if there was no path). From the next frame on it is the new path's length.
+// So a test "remainingDistance() <= x" made in Update never sees a stale 0 from an old
+// arrival as the answer for a new destination after the frame it was set in.
+//
+// A disabled agent, or one on an inactive object, does not move and refuses SetDestination;
+// it keeps its path and walks on when switched back on. The scene's mesh is built after the
+// scene's objects have woken, so ask for paths from Start on, not in Awake or OnEnable.
+class NavMeshAgent : public Behaviour {
+ public:
+  // Fields (scene keys). Units are world units, seconds and degrees.
+  float speed = 3.5f;              // top walking speed, units/s; >= 0
+  float angularSpeed = 120.0f;     // turning rate toward the direction of travel, deg/s
+  float acceleration = 8.0f;       // units/s^2 to get up to speed (and to brake, see autoBraking)
+  float stoppingDistance = 0.0f;   // stops when the path left is this short, units
+  bool autoBraking = true;         // slow down so as to stop at the end instead of halting dead
+  float radius = 0.5f;             // body size, units; the mesh keeps the scene's agentRadius
+  float height = 2.0f;             // body height, units; the mesh uses the scene's agentHeight
+  float baseOffset = 0.0f;         // the object's pivot sits this far above the mesh, units
+  bool updatePosition = true;      // write the walked position to the object
+  bool updateRotation = true;      // turn the object (yaw only) toward where it walks
+  int areaMask = -1;               // mesh areas it may walk (NavMesh::AllAreas = -1)
+
+  void Reflect(Reflector& r) override;
+  void OnAttached() override;
+  void OnRemoved() override;
+  void OnDisable() override;
+
+  // Works out the path to `target` at once, from where the agent stands. A target that cannot
+  // be reached gives the best partial path (still true). False, and nothing changes, when
+  // there is no mesh, the agent is not on it, or the agent is disabled or inactive.
+  bool SetDestination(Vector3 target);
+  // The end of the current path: the target on the mesh, or the nearest point reachable. The
+  // agent's own position when it has no path.
+  Vector3 destination() const;
+  // Length of the path left, from the agent's position through the corners not yet reached;
+  // infinity without a path. See the top of this class for the frame SetDestination is called in.
+  float remainingDistance() const;
+  // True for the rest of the frame in which SetDestination succeeded.
+  bool pathPending() const;
+  bool hasPath() const { return !path_.corners.empty(); }
+  NavMeshPathStatus pathStatus() const { return path_.status; }
+  // The path as it was worked out: the first corner is where the agent started.
+  const NavMeshPath& path() const { return path_; }
+  // The corner the agent is heading for (its position when it has no path).
+  Vector3 steeringTarget() const;
+  void ResetPath();
+
+  // Halts at once (velocity zero) and keeps the path; clearing it walks on from there.
+  bool isStopped() const { return stopped_; }
+  void setIsStopped(bool stopped);
+
+  // Units/s, as walked during the last frame; zero when standing, stopped or arrived.
+  Vector3 velocity() const { return velocity_; }
+  // Moves the agent to the mesh point nearest `position` (its path, if any, is worked out
+  // again from there). False, and nothing changes, when no mesh point is that near.
+  bool Warp(Vector3 position);
+  bool isOnNavMesh() const;
+  // Where the agent is on the mesh (with baseOffset); the object follows it while
+  // updatePosition is set. Setting it moves the agent there along the surface.
+  Vector3 nextPosition() const;
+  void setNextPosition(Vector3 position);
+
+  // Phase 8, called by NavigationSystem with the scaled frame time.
+  void Tick(float dt);
+
+ private:
+  Vector3 FeetFromObject() const;
+  Vector3 Feet() const;  // the agent's position on the mesh
+  void PlaceAt(Vector3 feet);
+  bool Plan(Vector3 from);
+  float LiveRemaining() const;
+  void Halt();
+  void Turn(Vector3 direction, float dt);
+  void WarnOnce(const std::string& why);
+
+  NavMeshPath path_;
+  size_t nextCorner_ = 0;
+  Vector3 target_;        // what SetDestination was asked for; re-plans head for it again
+  Vector3 feet_;          // simulated position on the mesh
+  bool feetValid_ = false;
+  bool onSurface_ = false;  // feet_ is a point the mesh gave back, not one content placed
+  Vector3 written_;       // the object position we last wrote
+  bool writtenValid_ = false;
+  uint64_t meshVersion_ = 0;
+  bool replan_ = false;
+  bool stopped_ = false;
+  float speedNow_ = 0;
+  Vector3 velocity_;
+  int pendingFrame_ = -1;
+  float reportedBefore_ = 0;
+  bool warned_ = false;
+};
+
+// Moves every agent in phase 8 (frame order 10) and builds the scene's mesh from its static
+// colliders when a scene loads. The scene's settings member "navigation" configures it:
+//   absent or true: default NavMeshBuildSettings; false: no mesh;
+//   {"agentRadius": 0.5, "agentHeight": 2, "agentClimb": 0.4, "agentSlope": 45,
+//    "cellSize": 0, "cellHeight": 0}: any subset, the rest default.
+// A malformed member logs an error naming it and is left at its default.
+class NavigationSystem : public System {
+ public:
+  ~NavigationSystem() override;
+  int frameOrder() const override { return 10; }
+  void OnSceneLoaded(const nlohmann::json& sceneSettings) override;
+  void FrameUpdate(float dt) override;
+
+  // Builds (or clears) the mesh from `sceneSettings` and the given triangles; what
+  // OnSceneLoaded does with the static colliders' triangles. `scene` names the scene in errors.
+  // Returns whether a mesh was built.
+  static bool BuildForScene(const nlohmann::json& sceneSettings, const std::vector<Vector3>& vertices,
+                            const std::vector<int>& indices, const std::string& scene);
+  // Reads the "navigation" member; false when it says there is no mesh. Errors are logged.
+  static bool ReadSettings(const nlohmann::json& sceneSettings, const std::string& scene,
+                           NavMeshBuildSettings& out);
+
+  void Add(NavMeshAgent* agent);
+  void Remove(NavMeshAgent* agent);
+  size_t agentCount() const;
+
+ private:
+  std::vector<NavMeshAgent*> agents_;  // creation order; null where one was removed
 };
 
 }  // namespace engine

@@ -31,6 +31,7 @@ struct State {
   std::unique_ptr<dtNavMeshQuery, QueryDeleter> query;
   NavMeshBuildSettings settings;
   int polygonCount = 0;
+  uint64_t version = 0;
   float bmin[3] = {};
   float bmax[3] = {};
 };
@@ -163,6 +164,7 @@ bool NavMesh::Build(const std::vector<Vector3>& vertices, const std::vector<int>
   st.query = std::move(query);
   st.settings = s;
   st.polygonCount = tile.polygonCount;
+  ++st.version;
   return true;
 }
 
@@ -171,6 +173,7 @@ void NavMesh::Clear() {
   st.query.reset();  // refers to the mesh, so goes first
   st.mesh.reset();
   st.polygonCount = 0;
+  ++st.version;
 }
 
 bool NavMesh::HasMesh() { return state().query != nullptr; }
@@ -178,6 +181,8 @@ bool NavMesh::HasMesh() { return state().query != nullptr; }
 NavMeshBuildSettings NavMesh::BuiltSettings() { return state().settings; }
 
 int NavMesh::PolygonCount() { return state().polygonCount; }
+
+uint64_t NavMesh::Version() { return state().version; }
 
 float NavMesh::SnapHorizontal() {
   return HasMesh() ? std::max(2.0f * state().settings.agentRadius, 1.0f) : 1.0f;
