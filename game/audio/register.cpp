@@ -1,5 +1,24 @@
+#include "audio/DonotDestroyOnLoad.h"
+#include "audio/Music.h"
+#include "audio/PlayStepSound.h"
+#include "audio/SoundManager.h"
+#include "audio/SoundPlayer.h"
+#include "audio/SoundsData.h"
 #include "engine/content.h"
 
 namespace game {
-void RegisterAudio(engine::ComponentRegistry&) {}
+void RegisterAudio(engine::ComponentRegistry& registry) {
+  registry.RegisterAsset<SoundsData>("SoundsData");
+  registry.Register<Music>("Music")
+      .Method("Play", static_cast<void (Music::*)()>(&Music::Play))
+      .Method("Stop", &Music::Stop)
+      .Method("PlayRendomMusic", &Music::PlayRendomMusic)
+      .Method("UpdateSetting", &Music::UpdateSetting);
+  registry.Register<SoundManager>("SoundManager")
+      .Method("StopLooping", &SoundManager::StopLooping)
+      .Method("UpdateSetting", &SoundManager::UpdateSetting);
+  registry.Register<SoundPlayer>("SoundPlayer");
+  registry.Register<PlayStepSound>("PlayStepSound").Method("PlayMomStepSound", &PlayStepSound::PlayMomStepSound);
+  registry.Register<DonotDestroyOnLoad>("DonotDestroyOnLoad");
+}
 }  // namespace game
