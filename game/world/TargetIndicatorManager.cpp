@@ -1,0 +1,23 @@
+#include "world/TargetIndicatorManager.h"
+
+#include "audio/ApplicationManager.h"
+#include "engine/reflect.h"
+
+void TargetIndicatorManager::Reflect(engine::Reflector& r) {
+  r.field("LevelString", LevelString);  // decimal text, default "101"
+}
+
+std::string TargetIndicatorManager::SubLocation(const std::string& lastStayArea) {
+  static const std::string prefix = "PlayerIn_";
+  std::string out = lastStayArea;
+  for (size_t at = out.find(prefix); at != std::string::npos; at = out.find(prefix, at))
+    out.erase(at, prefix.size());
+  return out;
+}
+
+void TargetIndicatorManager::TimerEventSender(const std::string& funnelStep) {
+  const std::string subLocation = SubLocation(ApplicationManager::LastStayArea);
+  // The analytics facade takes (funnelStep, LevelString, "Home", subLocation) once it exists.
+  (void)funnelStep;
+  (void)subLocation;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// Objective guidance and the play-minute label of the analytics timer events.
+#include <string>
+
+#include "engine/object.h"
+
+class TargetIndicatorManager : public engine::Behaviour {
+ public:
+  std::string LevelString = "101";  // play-minute label, sent as the level id
+
+  void Reflect(engine::Reflector& r) override;
+
+  // Reports a timer event for a funnel step.
+  void TimerEventSender(const std::string& funnelStep);
+  // The last area entered without its "PlayerIn_" prefixes: the timer event's sub-location.
+  static std::string SubLocation(const std::string& lastStayArea);
+};
