@@ -11,6 +11,7 @@
 #include "engine/prefs.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
+#include "engine/services.h"
 #include "engine/trace.h"
 #include "register_all.h"
 
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
     Log::AddSink([](const LogEntry& e) { Trace::Emit("log", {{"level", LogLevelName(e.level)}, {"text", e.text}}); });
   }
   Prefs::UseDataDirectory(dataDir);
+  Services::SetDataDirectory(Prefs::DataDirectory(dataDir));
 
   std::optional<InputScript> script;
   if (!inputFile.empty()) {

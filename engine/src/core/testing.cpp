@@ -4,6 +4,7 @@
 #include "engine/math.h"
 #include "engine/prefs.h"
 #include "engine/scene.h"
+#include "engine/services.h"
 
 namespace engine::testing {
 
@@ -11,6 +12,7 @@ World::World(uint32_t seed) {
   Runtime::Get().Reset();
   Random::InitState(seed);
   Prefs::UseMemory();
+  Services::Reset();
   Log::SetConsole(false);
   log_ = std::make_unique<LogCapture>();
   trace_ = std::make_unique<TraceCapture>();
@@ -20,6 +22,7 @@ World::World(uint32_t seed) {
 
 World::~World() {
   Runtime::Get().Reset();
+  Services::Reset();
   trace_.reset();
   log_.reset();
   Log::SetConsole(true);
