@@ -440,6 +440,52 @@ TEST(NavAgentScene, LoadsFieldsAndJoinsTheSystemAtLoad) {
   EXPECT_EQ(system->agentCount(), 0u);
 }
 
+// The two rooms as a scene: a floor slab, wall boxes and a trigger volume filling the
+// doorway (an area sensor must not block the way).
+std::string TwoRoomScene(const std::string& navigation) {
+  return R"({"settings": {)" + navigation + R"(}, "objects": [
+    {"name": "Floor", "position": [10, -0.1, 5],
+     "components": [{"type": "BoxCollider", "size": [20, 0.2, 10]}]},
+    {"name": "WallSouth", "position": [10, 1.25, 0.5],
+     "components": [{"type": "BoxCollider", "size": [0.2, 2.5, 1]}]},
+    {"name": "WallNorth", "position": [10, 1.25, 6.25],
+     "components": [{"type": "BoxCollider", "size": [0.2, 2.5, 7.5]}]},
+    {"name": "DoorSensor", "position": [10, 1, 1.75],
+     "components": [{"type": "BoxCollider", "size": [1, 2, 1.5], "isTrigger": true}]},
+    {"name": "Mother", "position": [3, 0, 7], "components": [{"type": "NavMeshAgent"}]}]})";
+}
+
+TEST(NavAgentScene, SceneLoadBuildsTheMeshFromStaticColliders) {
+  engine::testing::World world;
+  ASSERT_TRUE(world.LoadSceneJson(TwoRoomScene(R"("navigation": {"agentRadius": 0.4})"), "House"))
+      << world.error();
+  ASSERT_TRUE(NavMesh::HasMesh());
+  EXPECT_FLOAT_EQ(NavMesh::BuiltSettings().agentRadius, 0.4f);
+  auto* agent = world.Find("Mother")->GetComponent<NavMeshAgent>();
+  ASSERT_TRUE(agent->SetDestination(kInRoomB));
+  EXPECT_EQ(agent->pathStatus(), NavMeshPathStatus::PathComplete);
+  bool crossed = false;
+  ASSERT_TRUE(world.StepUntil(
+      [&] {
+        crossed = crossed || DistanceToWall(agent->transform()->position(), kDoorMinZ) < 0.2f;
+        return !agent->pathPending() && agent->remainingDistance() <= 1e-3f;
+      },
+      1200, kDt));
+  EXPECT_FALSE(crossed);
+  EXPECT_LT(Flat(agent->transform()->position(), kInRoomB), 0.05f);
+  EXPECT_EQ(world.log().Count(LogLevel::Error), 0u);
+
+  // The next scene says it has no mesh: the house's mesh must not linger.
+  ASSERT_TRUE(world.LoadSceneJson(TwoRoomScene(R"("navigation": false)"), "Cutscene"));
+  EXPECT_FALSE(NavMesh::HasMesh());
+
+  // A malformed member is reported with the scene and the member, and the mesh still comes.
+  ASSERT_TRUE(world.LoadSceneJson(TwoRoomScene(R"("navigation": {"agentHeight": "tall"})"), "Broken"));
+  EXPECT_TRUE(NavMesh::HasMesh());
+  EXPECT_TRUE(world.log().Contains(LogLevel::Error,
+                                   "scene \"Broken\": settings.navigation.agentHeight: expected a number"));
+}
+
 TEST(NavSceneSettings, ReadsTheNavigationMember) {
   struct Case {
     const char* name;

@@ -3,6 +3,7 @@
 
 #include "engine/log.h"
 #include "engine/navigation.h"
+#include "engine/physics.h"
 #include "navigation/navmesh_build.h"
 
 namespace engine {
@@ -89,9 +90,9 @@ bool NavigationSystem::BuildForScene(const nlohmann::json& sceneSettings,
 }
 
 void NavigationSystem::OnSceneLoaded(const nlohmann::json& sceneSettings) {
-  // The static colliders' triangles come from physics once it can hand them over.
-  const std::vector<Vector3> vertices;
-  const std::vector<int> indices;
+  std::vector<Vector3> vertices;
+  std::vector<int> indices;
+  Physics::CollectStaticGeometry(vertices, indices);
   BuildForScene(sceneSettings, vertices, indices, Runtime::Get().activeSceneName());
 }
 
