@@ -173,7 +173,6 @@ class CharacterController : public Collider {
   float slopeLimit = 45.0f;  // degrees: steeper ground is a wall
   float stepOffset = 0.3f;   // highest step walked up
   float skinWidth = 0.08f;
-  float minMoveDistance = 0.001f;  // shorter moves are not carried out
 
   // Moves by `displacement` (world units, not per second), sliding along what it hits. The
   // start is the Transform's current position, so setting the position teleports.
@@ -189,7 +188,7 @@ class CharacterController : public Collider {
  private:
   CollisionFlags collisionFlags_ = CollisionFlags::None;
   Vector3 velocity_;
-  bool wasGrounded_ = false;
+  friend class PhysicsSystem;
 };
 
 struct RaycastHit {

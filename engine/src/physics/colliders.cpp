@@ -220,7 +220,6 @@ void CharacterController::Reflect(Reflector& r) {
   r.field("slopeLimit", slopeLimit);
   r.field("stepOffset", stepOffset);
   r.field("skinWidth", skinWidth);
-  r.field("minMoveDistance", minMoveDistance);
 }
 
 Bounds CharacterController::bounds() const { return BoundsOfCapsule(ControllerInWorld(*this)); }

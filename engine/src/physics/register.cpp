@@ -1,3 +1,4 @@
+#include "engine/camera.h"
 #include "engine/content.h"
 #include "engine/physics.h"
 
@@ -9,5 +10,7 @@ void RegisterPhysicsTypes(ComponentRegistry& r) {
   r.Register<MeshCollider>("MeshCollider");
   r.Register<Rigidbody>("Rigidbody");
   r.Register<CharacterController>("CharacterController");
+  // Cameras have no registration file of their own; registering twice is harmless.
+  RegisterCameraType(r);
 }
 }  // namespace engine

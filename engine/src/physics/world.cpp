@@ -1,14 +1,841 @@
-// The physics system (being written): for now colliders only keep their own state.
-#include "engine/physics.h"
+// The physics world: keeps Bullet's collision objects in step with colliders, rigid bodies and
+// transforms, steps the simulation, and sends trigger notifications.
+#include "physics/world.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "engine/log.h"
+#include "physics/shapes.h"
 
 namespace engine {
-Collider::~Collider() = default;
-void Collider::setEnabled(bool e) { enabled_ = e; }
-void Collider::OnAttached() {}
-void Collider::OnActiveChanged() {}
-void Collider::OnRemoved() {}
-Rigidbody::~Rigidbody() = default;
-void Rigidbody::OnAttached() {}
-void Rigidbody::OnActiveChanged() {}
-void Rigidbody::OnRemoved() {}
+
+using namespace physics_detail;
+
+namespace {
+
+constexpr float kFriction = 0.6f;
+
+int MaskFor(int group) {
+  switch (group) {
+    case kGroupStatic: return kGroupDynamic | kGroupMovingTrigger;
+    case kGroupMoving: return kGroupDynamic | kGroupStaticTrigger | kGroupMovingTrigger;
+    case kGroupDynamic:
+      return kGroupStatic | kGroupMoving | kGroupDynamic | kGroupStaticTrigger | kGroupMovingTrigger;
+    case kGroupStaticTrigger: return kGroupDynamic | kGroupMoving | kGroupMovingTrigger;
+    default: return kGroupStatic | kGroupMoving | kGroupDynamic | kGroupStaticTrigger | kGroupMovingTrigger;
+  }
+}
+
+Body* BodyOfObject(const btCollisionObject* o) {
+  return o ? static_cast<Body*>(o->getUserPointer()) : nullptr;
+}
+
+bool HasDestroyRequest(const SceneObject* o) {
+  for (const Transform* t = o->transform(); t; t = t->parent())
+    if (t->gameObject()->destroyRequested()) return true;
+  return false;
+}
+
+float Damping(float perSecond) { return 1.0f - std::exp(-std::max(0.0f, perSecond)); }
+
+// Wakes the simulated bodies near something that code just moved (a door swinging into a box).
+struct WakeCallback : btBroadphaseAabbCallback {
+  bool process(const btBroadphaseProxy* proxy) override {
+    auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (Body* b = BodyOfObject(o); b && b->kind == Body::Dynamic) o->activate(true);
+    return true;
+  }
+};
+
+}  // namespace
+
+namespace physics_detail {
+
+bool ShapeKey::operator==(const ShapeKey& o) const {
+  if (kind != o.kind || trigger != o.trigger || data != o.data || n1 != o.n1 || n2 != o.n2) return false;
+  for (int i = 0; i < 8; ++i)
+    if (f[i] != o.f[i]) return false;
+  return true;
+}
+
+ShapeKey KeyOf(const Collider& c) {
+  ShapeKey k;
+  k.trigger = c.isTrigger;
+  auto put = [&](int at, Vector3 v) {
+    k.f[at] = v.x;
+    k.f[at + 1] = v.y;
+    k.f[at + 2] = v.z;
+  };
+  if (auto* b = dynamic_cast<const BoxCollider*>(&c)) {
+    k.kind = 0;
+    put(0, b->center);
+    put(3, b->size);
+  } else if (auto* s = dynamic_cast<const SphereCollider*>(&c)) {
+    k.kind = 1;
+    put(0, s->center);
+    k.f[3] = s->radius;
+  } else if (auto* cap = dynamic_cast<const CapsuleCollider*>(&c)) {
+    k.kind = 2;
+    put(0, cap->center);
+    k.f[3] = cap->radius;
+    k.f[4] = cap->height;
+    k.f[5] = static_cast<float>(cap->direction);
+  } else if (auto* m = dynamic_cast<const MeshCollider*>(&c)) {
+    k.kind = 3;
+    k.data = m->vertices.data();
+    k.n1 = m->vertices.size();
+    k.n2 = m->triangles.size();
+  } else if (auto* cc = dynamic_cast<const CharacterController*>(&c)) {
+    k.kind = 4;
+    k.trigger = false;
+    put(0, cc->center);
+    k.f[3] = cc->radius;
+    k.f[4] = cc->height;
+  }
+  return k;
+}
+
+Collider* Body::ColliderAt(int childIndex) const {
+  if (colliders.empty()) return nullptr;
+  if (kind == Dynamic || kind == Kinematic) {
+    if (childIndex >= 0 && static_cast<size_t>(childIndex) < colliders.size()) return colliders[static_cast<size_t>(childIndex)];
+    return colliders[0];
+  }
+  return colliders[0];
+}
+
+}  // namespace physics_detail
+
+// ---- lifetime ----
+
+PhysicsSystem::PhysicsSystem() {
+  config_ = std::make_unique<btDefaultCollisionConfiguration>();
+  dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+  broadphase_ = std::make_unique<btDbvtBroadphase>();
+  solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+  world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+  // Static shapes get their boxes refreshed when they move, not every step.
+  world_->setForceUpdateAllAabbs(false);
+  world_->setGravity(btVector3(0, 0, 0));  // each body gets its own, see ApplyBodySettings
+}
+
+PhysicsSystem::~PhysicsSystem() {
+  for (auto& [obj, list] : bodies_)
+    for (auto& b : list)
+      if (b->object) world_->removeCollisionObject(b->object.get());
+  bodies_.clear();
+  for (Collider* c : colliders_) c->system_ = nullptr;
+  for (Rigidbody* rb : rigidbodies_) {
+    rb->system_ = nullptr;
+    rb->body_ = nullptr;
+  }
+  world_.reset();
+}
+
+// ---- component events ----
+
+void PhysicsSystem::ColliderChanged(Collider& c) {
+  if (std::find(colliders_.begin(), colliders_.end(), &c) == colliders_.end()) colliders_.push_back(&c);
+  c.system_ = this;
+  if (dynamic_cast<CharacterController*>(&c)) MarkSubtreeDirty(c.gameObject());
+  else MarkDirty(c.gameObject());
+}
+
+void PhysicsSystem::ColliderRemoved(Collider& c) {
+  DropPairsOf(&c);
+  if (c.gameObject()) {
+    RemoveBodies(c.gameObject());
+    if (dynamic_cast<CharacterController*>(&c)) MarkSubtreeDirty(c.gameObject());
+    else MarkDirty(c.gameObject());
+  }
+  colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), &c), colliders_.end());
+  c.system_ = nullptr;
+}
+
+void PhysicsSystem::RigidbodyChanged(Rigidbody& rb) {
+  if (std::find(rigidbodies_.begin(), rigidbodies_.end(), &rb) == rigidbodies_.end()) rigidbodies_.push_back(&rb);
+  rb.system_ = this;
+  MarkSubtreeDirty(rb.gameObject());
+}
+
+void PhysicsSystem::RigidbodyRemoved(Rigidbody& rb) {
+  if (rb.gameObject()) {
+    RemoveBodies(rb.gameObject());
+    MarkSubtreeDirty(rb.gameObject());
+  }
+  rigidbodies_.erase(std::remove(rigidbodies_.begin(), rigidbodies_.end(), &rb), rigidbodies_.end());
+  rb.system_ = nullptr;
+  rb.body_ = nullptr;
+}
+
+void PhysicsSystem::OnObjectDestroyed(SceneObject* obj) {
+  // Its components' OnRemoved follow; drop the bodies now so nothing points into it.
+  RemoveBodies(obj);
+}
+
+void PhysicsSystem::MarkDirty(SceneObject* obj) {
+  if (obj) dirty_.push_back(obj);
+}
+
+void PhysicsSystem::MarkSubtreeDirty(SceneObject* obj) {
+  if (!obj) return;
+  MarkDirty(obj);
+  for (Transform* c : obj->transform()->children()) MarkSubtreeDirty(c->gameObject());
+}
+
+void PhysicsSystem::DropPairsOf(const Collider* c) {
+  uint64_t id = c->instanceId();
+  for (auto it = pairs_.begin(); it != pairs_.end();) {
+    if (it->first.first == id || it->first.second == id) it = pairs_.erase(it);
+    else ++it;
+  }
+}
+
+// ---- building bodies ----
+
+void PhysicsSystem::RemoveBodies(SceneObject* obj) {
+  auto it = bodies_.find(obj);
+  if (it == bodies_.end()) return;
+  for (auto& b : it->second) {
+    if (b->rigidbody) {
+      if (btRigidBody* r = b->rigid(); r && b->kind == Body::Dynamic) {
+        // Keep the motion across a rebuild (a collider added, the object switched off and on).
+        b->rigidbody->pendingVelocity_ = FromBt(r->getLinearVelocity());
+        b->rigidbody->pendingAngular_ = FromBt(r->getAngularVelocity());
+      }
+      if (b->rigidbody->body_ == b->object.get()) b->rigidbody->body_ = nullptr;
+    }
+    world_->removeCollisionObject(b->object.get());
+  }
+  bodies_.erase(it);
+}
+
+std::unique_ptr<btCollisionShape> PhysicsSystem::MakeShape(Body& body, const Collider& c, bool inCompound) {
+  Vector3 sc = AbsV(c.transform()->lossyScale());
+  std::unique_ptr<btCollisionShape> s;
+  if (auto* box = dynamic_cast<const BoxCollider*>(&c)) {
+    Vector3 h = Vector3::Scale(AbsV(box->size), sc) * 0.5f;
+    h = Vector3::Max(h, Vector3::one() * 1e-3f);
+    auto b = std::make_unique<btBoxShape>(ToBt(h));
+    // The default margin would swallow a thin panel.
+    b->setMargin(std::min(0.04f, 0.5f * std::min({h.x, h.y, h.z})));
+    s = std::move(b);
+  } else if (auto* sp = dynamic_cast<const SphereCollider*>(&c)) {
+    s = std::make_unique<btSphereShape>(std::max(1e-4f, SphereInWorld(*sp).radius));
+  } else if (auto* cap = dynamic_cast<const CapsuleCollider*>(&c)) {
+    WorldCapsule w = CapsuleInWorld(*cap);
+    float r = std::max(1e-4f, w.radius), len = (w.b - w.a).magnitude();
+    switch (std::clamp(cap->direction, 0, 2)) {
+      case 0: s = std::make_unique<btCapsuleShapeX>(r, len); break;
+      case 2: s = std::make_unique<btCapsuleShapeZ>(r, len); break;
+      default: s = std::make_unique<btCapsuleShape>(r, len); break;
+    }
+  } else if (auto* cc = dynamic_cast<const CharacterController*>(&c)) {
+    WorldCapsule w = ControllerInWorld(*cc);
+    s = std::make_unique<btCapsuleShape>(std::max(1e-4f, w.radius), (w.b - w.a).magnitude());
+  } else if (auto* m = dynamic_cast<const MeshCollider*>(&c)) {
+    if (inCompound) return nullptr;
+    std::string err = m->Validate();
+    if (!err.empty()) {
+      Log::Error("MeshCollider on \"" + c.gameObject()->path() + "\": " + err + "; it takes no part in physics");
+      return nullptr;
+    }
+    if (m->triangles.empty()) return nullptr;
+    Vector3 signedScale = c.transform()->lossyScale();
+    body.meshVertices.clear();
+    for (const Vector3& v : m->vertices) body.meshVertices.push_back(ToBt(Vector3::Scale(v, signedScale)));
+    body.meshIndices = m->triangles;
+    body.meshData = std::make_unique<btTriangleIndexVertexArray>(
+        static_cast<int>(body.meshIndices.size() / 3), body.meshIndices.data(), static_cast<int>(3 * sizeof(int)),
+        static_cast<int>(body.meshVertices.size()), const_cast<btScalar*>(&body.meshVertices[0][0]),
+        static_cast<int>(sizeof(btVector3)));
+    s = std::make_unique<btBvhTriangleMeshShape>(body.meshData.get(), true);
+  }
+  return s;
+}
+
+void PhysicsSystem::AddBody(std::unique_ptr<Body> body, int group, int mask) {
+  body->object->setUserPointer(body.get());
+  if (btRigidBody* r = body->rigid()) world_->addRigidBody(r, group, mask);
+  else world_->addCollisionObject(body->object.get(), group, mask);
+  bodies_[body->owner].push_back(std::move(body));
+}
+
+void PhysicsSystem::PlaceFromTransform(Body& b) {
+  const Transform* t = b.owner->transform();
+  btTransform tr;
+  tr.setIdentity();
+  switch (b.kind) {
+    case Body::Controller: {
+      WorldCapsule w = ControllerInWorld(*static_cast<CharacterController*>(b.colliders[0]));
+      tr.setOrigin(ToBt((w.a + w.b) * 0.5f));
+      break;
+    }
+    case Body::Dynamic:
+    case Body::Kinematic:
+      tr.setOrigin(ToBt(t->position()));
+      tr.setRotation(ToBt(t->rotation()));
+      break;
+    case Body::Single: {
+      const Collider* c = b.colliders[0];
+      Vector3 centre;
+      if (auto* box = dynamic_cast<const BoxCollider*>(c)) centre = box->center;
+      else if (auto* s = dynamic_cast<const SphereCollider*>(c)) centre = s->center;
+      else if (auto* cap = dynamic_cast<const CapsuleCollider*>(c)) centre = cap->center;
+      tr.setOrigin(ToBt(t->TransformPoint(centre)));
+      tr.setRotation(ToBt(t->rotation()));
+      break;
+    }
+  }
+  b.object->setWorldTransform(tr);
+  if (btRigidBody* r = b.rigid()) {
+    r->setInterpolationWorldTransform(tr);
+    r->setCenterOfMassTransform(tr);
+  }
+  world_->updateSingleAabb(b.object.get());
+  b.version = t->version();
+}
+
+void PhysicsSystem::ApplyBodySettings(Body& b) {
+  btRigidBody* r = b.rigid();
+  Rigidbody* rb = b.rigidbody;
+  if (!r || !rb || b.kind != Body::Dynamic) return;
+  float mass = std::max(rb->mass, 1e-4f);
+  if (mass != b.mass) {
+    btVector3 inertia(0, 0, 0);
+    auto* compound = static_cast<btCompoundShape*>(b.shape.get());
+    if (compound->getNumChildShapes() > 0) compound->calculateLocalInertia(mass, inertia);
+    else inertia.setValue(0.1f * mass, 0.1f * mass, 0.1f * mass);
+    r->setMassProps(mass, inertia);
+    r->updateInertiaTensor();
+    b.mass = mass;
+  }
+  if (rb->drag != b.drag || rb->angularDrag != b.angularDrag) {
+    r->setDamping(Damping(rb->drag), Damping(rb->angularDrag));
+    b.drag = rb->drag;
+    b.angularDrag = rb->angularDrag;
+  }
+  btVector3 g = rb->useGravity ? ToBt(Physics::gravity) : btVector3(0, 0, 0);
+  if (r->getGravity() != g) r->setGravity(g);
+}
+
+void PhysicsSystem::Rebuild(SceneObject* obj) {
+  RemoveBodies(obj);
+  if (!obj->alive() || !obj->activeInHierarchy()) return;
+  Rigidbody* rb = obj->GetComponent<Rigidbody>();
+  bool moving = obj->GetComponentInParent<Rigidbody>() || obj->GetComponentInParent<CharacterController>();
+  std::vector<Collider*> colliders = obj->GetComponents<Collider>();
+  std::vector<Collider*> inCompound;
+
+  if (rb) {
+    auto body = std::make_unique<Body>();
+    body->owner = obj;
+    body->parentAtBuild = obj->transform()->parent();
+    body->rigidbody = rb;
+    body->rbKinematic = rb->isKinematic;
+    body->kind = rb->isKinematic ? Body::Kinematic : Body::Dynamic;
+    body->moving = true;
+    body->scale = obj->transform()->lossyScale();
+    auto compound = std::make_unique<btCompoundShape>();
+    for (Collider* c : colliders) {
+      bool convex = dynamic_cast<BoxCollider*>(c) || dynamic_cast<SphereCollider*>(c) || dynamic_cast<CapsuleCollider*>(c);
+      if (!convex || !c->enabled() || c->isTrigger) continue;
+      auto s = MakeShape(*body, *c, true);
+      if (!s) continue;
+      Vector3 centre;
+      if (auto* box = dynamic_cast<BoxCollider*>(c)) centre = box->center;
+      else if (auto* sp = dynamic_cast<SphereCollider*>(c)) centre = sp->center;
+      else centre = static_cast<CapsuleCollider*>(c)->center;
+      btTransform local;
+      local.setIdentity();
+      local.setOrigin(ToBt(Vector3::Scale(centre, body->scale)));
+      compound->addChildShape(local, s.get());
+      body->children.push_back(std::move(s));
+      body->colliders.push_back(c);
+      body->keys.push_back(KeyOf(*c));
+      inCompound.push_back(c);
+    }
+    btRigidBody::btRigidBodyConstructionInfo info(rb->isKinematic ? 0.0f : std::max(rb->mass, 1e-4f), nullptr,
+                                                  compound.get());
+    info.m_friction = kFriction;
+    body->shape = std::move(compound);
+    auto r = std::make_unique<btRigidBody>(info);
+    r->setFlags(r->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    if (body->colliders.empty()) r->setCollisionFlags(r->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    if (rb->isKinematic) {
+      r->setCollisionFlags(r->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+      r->setActivationState(DISABLE_DEACTIVATION);
+    }
+    body->object = std::move(r);
+    Body& ref = *body;
+    PlaceFromTransform(ref);
+    btRigidBody* rr = ref.rigid();
+    rb->body_ = rr;
+    AddBody(std::move(body), rb->isKinematic ? kGroupMoving : kGroupDynamic,
+            MaskFor(rb->isKinematic ? kGroupMoving : kGroupDynamic));
+    if (!rb->isKinematic) {
+      ApplyBodySettings(ref);
+      rr->setLinearVelocity(ToBt(rb->pendingVelocity_));
+      rr->setAngularVelocity(ToBt(rb->pendingAngular_));
+    }
+    rb->pendingVelocity_ = rb->pendingAngular_ = Vector3::zero();
+  }
+
+  for (Collider* c : colliders) {
+    if (!c->enabled() || std::find(inCompound.begin(), inCompound.end(), c) != inCompound.end()) continue;
+    auto body = std::make_unique<Body>();
+    body->owner = obj;
+    body->parentAtBuild = obj->transform()->parent();
+    body->scale = obj->transform()->lossyScale();
+    body->colliders.push_back(c);
+    body->keys.push_back(KeyOf(*c));
+    bool isController = dynamic_cast<CharacterController*>(c) != nullptr;
+    body->kind = isController ? Body::Controller : Body::Single;
+    body->trigger = !isController && c->isTrigger;
+    body->moving = moving || isController;
+    body->shape = MakeShape(*body, *c, false);
+    if (!body->shape) continue;
+    body->object = std::make_unique<btCollisionObject>();
+    body->object->setCollisionShape(body->shape.get());
+    body->object->setFriction(kFriction);
+    int flags = body->object->getCollisionFlags();
+    if (body->trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (body->moving) {
+      flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+      body->object->setActivationState(DISABLE_DEACTIVATION);
+    } else {
+      flags |= btCollisionObject::CF_STATIC_OBJECT;
+      body->object->setActivationState(ISLAND_SLEEPING);
+    }
+    body->object->setCollisionFlags(flags);
+    int group = body->trigger ? (body->moving ? kGroupMovingTrigger : kGroupStaticTrigger)
+                              : (body->moving ? kGroupMoving : kGroupStatic);
+    Body& ref = *body;
+    AddBody(std::move(body), group, MaskFor(group));
+    PlaceFromTransform(ref);
+  }
+}
+
+bool PhysicsSystem::NeedsRebuild(const Body& b) const {
+  const Transform* t = b.owner->transform();
+  if (t->parent() != b.parentAtBuild) return true;
+  for (size_t i = 0; i < b.colliders.size(); ++i) {
+    const Collider* c = b.colliders[i];
+    if (!c->isActiveAndEnabled() || !(KeyOf(*c) == b.keys[i])) return true;
+  }
+  if (b.rigidbody && b.rigidbody->isKinematic != b.rbKinematic) return true;
+  // A trigger flag turned on in a rigid body's collider moves it out of the compound.
+  if (b.rigidbody)
+    for (Collider* c : b.owner->GetComponents<Collider>())
+      if (c->enabled() && !c->isTrigger &&
+          std::find(b.colliders.begin(), b.colliders.end(), c) == b.colliders.end() &&
+          (dynamic_cast<BoxCollider*>(c) || dynamic_cast<SphereCollider*>(c) || dynamic_cast<CapsuleCollider*>(c)))
+        return true;
+  if (t->version() != b.version && !(t->lossyScale() == b.scale)) return true;
+  return false;
+}
+
+// ---- keeping up with the scene ----
+
+void PhysicsSystem::Sync() {
+  if (syncing_) return;
+  syncing_ = true;
+  std::vector<SceneObject*> todo;
+  for (auto& r : dirty_)
+    if (SceneObject* o = r.get(); o && std::find(todo.begin(), todo.end(), o) == todo.end()) todo.push_back(o);
+  dirty_.clear();
+  for (auto& [obj, list] : bodies_)
+    for (auto& b : list)
+      if (NeedsRebuild(*b) && std::find(todo.begin(), todo.end(), obj) == todo.end()) {
+        todo.push_back(obj);
+        break;
+      }
+  for (SceneObject* o : todo) Rebuild(o);
+
+  for (auto& [obj, list] : bodies_)
+    for (auto& b : list) {
+      ApplyBodySettings(*b);
+      if (obj->transform()->version() == b->version) continue;
+      PlaceFromTransform(*b);
+      if (b->kind == Body::Dynamic) {
+        b->object->activate(true);
+      } else {
+        btVector3 lo, hi;
+        b->object->getCollisionShape()->getAabb(b->object->getWorldTransform(), lo, hi);
+        WakeCallback wake;
+        broadphase_->aabbTest(lo, hi, wake);
+      }
+    }
+  syncing_ = false;
+}
+
+// ---- stepping ----
+
+void PhysicsSystem::FixedStep(float dt) {
+  Sync();
+  world_->stepSimulation(dt, 0, dt);
+  for (auto& [obj, list] : bodies_)
+    for (auto& b : list) {
+      if (b->kind != Body::Dynamic || !b->object->isActive()) continue;
+      const btTransform& tr = b->object->getWorldTransform();
+      obj->transform()->SetPositionAndRotation(FromBt(tr.getOrigin()), FromBt(tr.getRotation()));
+      b->version = obj->transform()->version();
+    }
+}
+
+namespace {
+
+// Which collider pairs of two objects overlap, by compound child index.
+struct OverlapCallback : btCollisionWorld::ContactResultCallback {
+  const btCollisionObject* a;
+  std::set<std::pair<int, int>> hits;
+  explicit OverlapCallback(const btCollisionObject* objA) : a(objA) {}
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                           const btCollisionObjectWrapper*, int, int index1) override {
+    if (cp.getDistance() > 0) return 0;
+    if (w0->getCollisionObject() == a) hits.insert({index0, index1});
+    else hits.insert({index1, index0});
+    return 0;
+  }
+};
+
+enum EventKind { kEnter, kStay, kExit };
+
+}  // namespace
+
+void PhysicsSystem::AfterFixedStep(float) {
+  Sync();
+  world_->updateAabbs();
+  world_->computeOverlappingPairs();
+
+  std::map<PairKey, Pair> current;
+  btBroadphasePairArray& arr = broadphase_->getOverlappingPairCache()->getOverlappingPairArray();
+  for (int i = 0; i < arr.size(); ++i) {
+    auto* oa = static_cast<btCollisionObject*>(arr[i].m_pProxy0->m_clientObject);
+    auto* ob = static_cast<btCollisionObject*>(arr[i].m_pProxy1->m_clientObject);
+    Body* ba = BodyOfObject(oa);
+    Body* bb = BodyOfObject(ob);
+    if (!ba || !bb || ba->owner == bb->owner) continue;
+    if (!ba->trigger && !bb->trigger) continue;
+    if (!ba->moving && !bb->moving) continue;
+    if (ba->colliders.empty() || bb->colliders.empty()) continue;
+    OverlapCallback cb(oa);
+    world_->contactPairTest(oa, ob, cb);
+    for (auto [ia, ib] : cb.hits) {
+      Collider* ca = ba->ColliderAt(ia);
+      Collider* cb2 = bb->ColliderAt(ib);
+      if (!ca || !cb2 || (!ca->isTrigger && !cb2->isTrigger) || ca == cb2) continue;
+      if (ca->instanceId() > cb2->instanceId()) std::swap(ca, cb2);
+      current[{ca->instanceId(), cb2->instanceId()}] = Pair{ca, cb2};
+    }
+  }
+
+  std::vector<std::pair<PairKey, int>> events;
+  std::map<PairKey, Pair> ended;
+  for (auto& [k, p] : current) events.push_back({k, pairs_.count(k) ? kStay : kEnter});
+  for (auto& [k, p] : pairs_)
+    if (!current.count(k)) {
+      events.push_back({k, kExit});
+      ended[k] = p;
+    }
+  std::sort(events.begin(), events.end());
+  pairs_ = std::move(current);
+  // Exits need the colliders that are no longer in pairs_.
+  std::vector<std::tuple<int, Ref<Collider>, Ref<Collider>>> calls;
+  for (auto& [k, kind] : events) {
+    const Pair& p = kind == kExit ? ended[k] : pairs_[k];
+    calls.emplace_back(kind, p.a, p.b);
+  }
+  for (auto& [kind, ra, rb] : calls) {
+    for (int side = 0; side < 2; ++side) {
+      Collider* self = side == 0 ? ra.get() : rb.get();
+      Collider* other = side == 0 ? rb.get() : ra.get();
+      if (!self || !other) break;
+      SceneObject* o = self->gameObject();
+      if (kind == kEnter) o->SendTriggerEnter(*other);
+      else if (kind == kStay) o->SendTriggerStay(*other);
+      else o->SendTriggerExit(*other);
+    }
+  }
+}
+
+void PhysicsSystem::EndOfFrame() {
+  // Objects destroyed this frame are freed right after this: they leave their triggers now,
+  // while both sides still exist.
+  std::vector<std::pair<Ref<Collider>, Ref<Collider>>> leaving;
+  for (auto it = pairs_.begin(); it != pairs_.end();) {
+    Collider* a = it->second.a.get();
+    Collider* b = it->second.b.get();
+    if (!a || !b || HasDestroyRequest(a->gameObject()) || HasDestroyRequest(b->gameObject())) {
+      if (a && b) leaving.push_back({it->second.a, it->second.b});
+      it = pairs_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto& [ra, rb] : leaving) {
+    if (ra && rb) ra->gameObject()->SendTriggerExit(*rb.get());
+    if (ra && rb) rb->gameObject()->SendTriggerExit(*ra.get());
+  }
+}
+
+// ---- ray casts ----
+
+namespace {
+
+struct RayCallback : btCollisionWorld::RayResultCallback {
+  int layerMask;
+  bool hitTriggers;
+  bool collectAll;
+  Vector3 origin, dir;
+  float length;
+  struct Hit {
+    Collider* collider;
+    float fraction;
+    Vector3 normal;
+  };
+  std::vector<Hit> hits;
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    Body* b = BodyOfObject(static_cast<btCollisionObject*>(proxy->m_clientObject));
+    if (!b || b->colliders.empty()) return false;
+    if (b->trigger && !hitTriggers) return false;
+    int layer = b->owner->layer();
+    if (layer < 0 || layer > 31 || !(layerMask & (1 << layer))) return false;
+    return true;
+  }
+
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    Body* b = BodyOfObject(r.m_collisionObject);
+    int child = -1;
+    if (b->rigid() && r.m_localShapeInfo) child = r.m_localShapeInfo->m_triangleIndex;
+    Collider* c = b->ColliderAt(child);
+    if (!c) return m_closestHitFraction;
+    btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    if (n.length2() > 0) n.normalize();
+    float f = r.m_hitFraction;
+    if (collectAll) {
+      auto it = std::find_if(hits.begin(), hits.end(), [&](const Hit& h) { return h.collider == c; });
+      if (it == hits.end()) hits.push_back({c, f, FromBt(n)});
+      else if (f < it->fraction) *it = {c, f, FromBt(n)};
+      m_collisionObject = r.m_collisionObject;
+      return m_closestHitFraction;
+    }
+    hits.assign(1, {c, f, FromBt(n)});
+    m_closestHitFraction = f;
+    m_collisionObject = r.m_collisionObject;
+    return f;
+  }
+};
+
+RaycastHit MakeHit(Collider* c, Vector3 origin, Vector3 dir, float distance, Vector3 normal) {
+  RaycastHit h;
+  h.collider = c;
+  h.distance = distance;
+  h.point = origin + dir * distance;
+  h.normal = normal;
+  h.transform = c->transform();
+  h.rigidbody = c->attachedRigidbody();
+  return h;
+}
+
+}  // namespace
+
+bool PhysicsSystem::Raycast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
+                            QueryTriggerInteraction triggers, RaycastHit* closest, std::vector<RaycastHit>* all) {
+  Sync();
+  float dlen = direction.magnitude();
+  if (!(dlen > 1e-12f) || !(maxDistance > 0) || !std::isfinite(origin.x) || !std::isfinite(origin.y) ||
+      !std::isfinite(origin.z))
+    return false;
+  Vector3 dir = direction / dlen;
+  // An endless ray is cut where it leaves the box around everything in the world.
+  btVector3 lo, hi;
+  broadphase_->getBroadphaseAabb(lo, hi);
+  float reach = 0;
+  for (int i = 0; i < 8; ++i) {
+    Vector3 corner{(i & 1) ? hi.x() : lo.x(), (i & 2) ? hi.y() : lo.y(), (i & 4) ? hi.z() : lo.z()};
+    reach = std::max(reach, (corner - origin).magnitude());
+  }
+  float length = std::min(maxDistance, reach + 1.0f);
+
+  RayCallback cb;
+  cb.layerMask = layerMask;
+  cb.hitTriggers = triggers == QueryTriggerInteraction::Collide ||
+                   (triggers == QueryTriggerInteraction::UseGlobal && Physics::queriesHitTriggers);
+  cb.collectAll = all != nullptr;
+  cb.origin = origin;
+  cb.dir = dir;
+  cb.length = length;
+  world_->rayTest(ToBt(origin), ToBt(origin + dir * length), cb);
+  if (cb.hits.empty()) return false;
+  std::sort(cb.hits.begin(), cb.hits.end(), [](auto& a, auto& b) { return a.fraction < b.fraction; });
+  if (closest) *closest = MakeHit(cb.hits[0].collider, origin, dir, cb.hits[0].fraction * length, cb.hits[0].normal);
+  if (all)
+    for (auto& h : cb.hits) all->push_back(MakeHit(h.collider, origin, dir, h.fraction * length, h.normal));
+  return true;
+}
+
+btRigidBody* PhysicsSystem::BodyOf(const Rigidbody& rb) {
+  Sync();
+  return static_cast<btRigidBody*>(rb.body_);
+}
+
+// ---- Physics ----
+
+bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, int layerMask,
+                      QueryTriggerInteraction triggers) {
+  return PhysicsSystem::Get().Raycast(origin, direction, maxDistance, layerMask, triggers, &hit, nullptr);
+}
+
+bool Physics::Raycast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
+                      QueryTriggerInteraction triggers) {
+  RaycastHit hit;
+  return PhysicsSystem::Get().Raycast(origin, direction, maxDistance, layerMask, triggers, &hit, nullptr);
+}
+
+bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask,
+                      QueryTriggerInteraction triggers) {
+  return Raycast(ray.origin, ray.direction, hit, maxDistance, layerMask, triggers);
+}
+
+bool Physics::Raycast(const Ray& ray, float maxDistance, int layerMask, QueryTriggerInteraction triggers) {
+  return Raycast(ray.origin, ray.direction, maxDistance, layerMask, triggers);
+}
+
+std::vector<RaycastHit> Physics::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
+                                            QueryTriggerInteraction triggers) {
+  std::vector<RaycastHit> out;
+  PhysicsSystem::Get().Raycast(origin, direction, maxDistance, layerMask, triggers, nullptr, &out);
+  return out;
+}
+
+void Physics::SyncTransforms() { PhysicsSystem::Get().Sync(); }
+
+// ---- components ----
+
+Collider::~Collider() {
+  if (system_) system_->ColliderRemoved(*this);
+}
+
+void Collider::setEnabled(bool e) {
+  if (e == enabled_) return;
+  enabled_ = e;
+  if (system_) system_->ColliderChanged(*this);
+}
+
+void Collider::OnAttached() { PhysicsSystem::Get().ColliderChanged(*this); }
+void Collider::OnActiveChanged() {
+  if (system_) system_->ColliderChanged(*this);
+}
+void Collider::OnRemoved() {
+  if (system_) system_->ColliderRemoved(*this);
+}
+
+Rigidbody::~Rigidbody() {
+  if (system_) system_->RigidbodyRemoved(*this);
+}
+void Rigidbody::OnAttached() { PhysicsSystem::Get().RigidbodyChanged(*this); }
+void Rigidbody::OnActiveChanged() {
+  if (system_) system_->RigidbodyChanged(*this);
+}
+void Rigidbody::OnRemoved() {
+  if (system_) system_->RigidbodyRemoved(*this);
+}
+
+namespace {
+btRigidBody* Simulated(Rigidbody& rb) {
+  if (rb.isKinematic) return nullptr;
+  btRigidBody* r = PhysicsSystem::Get().BodyOf(rb);
+  return r && !r->isKinematicObject() ? r : nullptr;
+}
+}  // namespace
+
+Vector3 Rigidbody::velocity() const {
+  if (auto* r = Simulated(const_cast<Rigidbody&>(*this))) return FromBt(r->getLinearVelocity());
+  return isKinematic ? Vector3::zero() : pendingVelocity_;
+}
+
+void Rigidbody::setVelocity(Vector3 v) {
+  if (auto* r = Simulated(*this)) {
+    r->setLinearVelocity(ToBt(v));
+    r->activate(true);
+  } else if (!isKinematic) {
+    pendingVelocity_ = v;
+  }
+}
+
+Vector3 Rigidbody::angularVelocity() const {
+  if (auto* r = Simulated(const_cast<Rigidbody&>(*this))) return FromBt(r->getAngularVelocity());
+  return isKinematic ? Vector3::zero() : pendingAngular_;
+}
+
+void Rigidbody::setAngularVelocity(Vector3 w) {
+  if (auto* r = Simulated(*this)) {
+    r->setAngularVelocity(ToBt(w));
+    r->activate(true);
+  } else if (!isKinematic) {
+    pendingAngular_ = w;
+  }
+}
+
+void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
+  btRigidBody* r = Simulated(*this);
+  if (!r) return;
+  r->activate(true);
+  float m = std::max(mass, 1e-4f);
+  switch (mode) {
+    case ForceMode::Force: r->applyCentralForce(ToBt(force)); break;
+    case ForceMode::Acceleration: r->applyCentralForce(ToBt(force * m)); break;
+    case ForceMode::Impulse: r->applyCentralImpulse(ToBt(force)); break;
+    case ForceMode::VelocityChange: r->applyCentralImpulse(ToBt(force * m)); break;
+  }
+}
+
+void Rigidbody::AddForceAtPosition(Vector3 force, Vector3 position, ForceMode mode) {
+  btRigidBody* r = Simulated(*this);
+  if (!r) return;
+  r->activate(true);
+  float m = std::max(mass, 1e-4f);
+  btVector3 rel = ToBt(position) - r->getCenterOfMassPosition();
+  switch (mode) {
+    case ForceMode::Force: r->applyForce(ToBt(force), rel); break;
+    case ForceMode::Acceleration: r->applyForce(ToBt(force * m), rel); break;
+    case ForceMode::Impulse: r->applyImpulse(ToBt(force), rel); break;
+    case ForceMode::VelocityChange: r->applyImpulse(ToBt(force * m), rel); break;
+  }
+}
+
+void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
+  btRigidBody* r = Simulated(*this);
+  if (!r) return;
+  r->activate(true);
+  switch (mode) {
+    case ForceMode::Force:
+    case ForceMode::Acceleration: r->applyTorque(ToBt(torque)); break;
+    case ForceMode::Impulse:
+    case ForceMode::VelocityChange: r->applyTorqueImpulse(ToBt(torque)); break;
+  }
+}
+
+void Rigidbody::MovePosition(Vector3 position) {
+  if (gameObject()) transform()->setPosition(position);  // the next sync carries it over
+}
+
+void Rigidbody::MoveRotation(Quaternion rotation) {
+  if (gameObject()) transform()->setRotation(rotation);
+}
+
+bool Rigidbody::IsSleeping() const {
+  if (auto* r = Simulated(const_cast<Rigidbody&>(*this))) return !r->isActive();
+  return false;
+}
+
+void Rigidbody::WakeUp() {
+  if (auto* r = Simulated(*this)) r->activate(true);
+}
+
 }  // namespace engine

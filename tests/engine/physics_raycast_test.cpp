@@ -1,0 +1,161 @@
+// Ray casts: nearest hit, layers, distance, triggers, switched-off colliders, colliders moved
+// by code, and the static geometry handed to the navigation mesh.
+#include <gtest/gtest.h>
+
+#include "engine/physics.h"
+#include "engine/testing.h"
+
+namespace engine {
+namespace {
+
+class RaycastTest : public ::testing::Test {
+ protected:
+  testing::World world;
+
+  BoxCollider* Box(const std::string& name, Vector3 pos, Vector3 size = Vector3::one(), int layer = 0) {
+    BoxCollider* b = world.CreateWith<BoxCollider>(name);
+    b->size = size;
+    b->gameObject()->setLayer(layer);
+    b->transform()->setPosition(pos);
+    return b;
+  }
+};
+
+TEST_F(RaycastTest, NearestColliderOfTheMaskWinsAndOtherLayersAreSeenThrough) {
+  Box("Near", {0, 0, 3}, Vector3::one(), 8);
+  BoxCollider* mid = Box("Mid", {0, 0, 6}, Vector3::one(), 9);
+  Box("Far", {0, 0, 9}, Vector3::one(), 9);
+
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.collider->name(), "Near");
+  EXPECT_NEAR(hit.distance, 2.5f, 1e-3f);
+  EXPECT_NEAR(hit.point.z, 2.5f, 1e-3f);
+  EXPECT_NEAR(hit.normal.z, -1.0f, 1e-3f);
+
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, Mathf::Infinity, 1 << 9));
+  EXPECT_EQ(hit.collider, mid);
+  EXPECT_EQ(hit.transform, mid->transform());
+  EXPECT_NEAR(hit.distance, 5.5f, 1e-3f);
+  EXPECT_EQ(hit.rigidbody, nullptr);
+
+  EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, Mathf::Infinity, 1 << 10));
+  // The default mask skips "Ignore Raycast".
+  Box("Ignored", {0, 0, 1.5f}, {1, 1, 0.2f}, LayerMask::IgnoreRaycast);
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.collider->name(), "Near");
+  // A ray that does not point at anything.
+  EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 1, 0}, hit));
+  EXPECT_FALSE(Physics::Raycast({0, 0, 0}, Vector3::zero(), hit));
+
+  auto all = Physics::RaycastAll({0, 0, 0}, {0, 0, 1});
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[0].collider->name(), "Near");
+  EXPECT_EQ(all[1].collider->name(), "Mid");
+  EXPECT_EQ(all[2].collider->name(), "Far");
+}
+
+TEST_F(RaycastTest, MaxDistanceCutsTheRay) {
+  Box("Wall", {0, 0, 5});
+  RaycastHit hit;
+  EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 4.4f));
+  EXPECT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 4.6f));
+  EXPECT_TRUE(Physics::Raycast(Ray({0, 0, 0}, {0, 0, 2}), 4.6f));
+  // Direction length does not scale the distance.
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 10}, hit, 4.6f));
+  EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+  EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 0.0f));
+}
+
+TEST_F(RaycastTest, TriggerInteractionModes) {
+  BoxCollider* trigger = Box("Volume", {0, 0, 3});
+  trigger->isTrigger = true;
+  BoxCollider* wall = Box("Wall", {0, 0, 6});
+
+  struct Case {
+    QueryTriggerInteraction mode;
+    bool global;
+    Collider* expected;
+  };
+  const Case cases[] = {
+      {QueryTriggerInteraction::UseGlobal, true, trigger},
+      {QueryTriggerInteraction::UseGlobal, false, wall},
+      {QueryTriggerInteraction::Ignore, true, wall},
+      {QueryTriggerInteraction::Collide, false, trigger},
+  };
+  for (const Case& c : cases) {
+    Physics::queriesHitTriggers = c.global;
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100, Physics::DefaultRaycastLayers, c.mode));
+    EXPECT_EQ(hit.collider, c.expected) << static_cast<int>(c.mode) << " global " << c.global;
+  }
+  Physics::queriesHitTriggers = true;
+}
+
+TEST_F(RaycastTest, DisabledOrInactiveCollidersAreNeverHit) {
+  BoxCollider* near = Box("Near", {0, 0, 3});
+  Box("Far", {0, 0, 6});
+  RaycastHit hit;
+
+  near->setEnabled(false);
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.collider->name(), "Far");
+  near->setEnabled(true);
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.collider, near);
+
+  near->gameObject()->SetActive(false);
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.collider->name(), "Far");
+
+  // A parent switched off takes its children's colliders with it.
+  near->gameObject()->SetActive(true);
+  SceneObject* parent = world.Create("Parent");
+  near->transform()->SetParent(parent->transform());
+  parent->SetActive(false);
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.collider->name(), "Far");
+}
+
+TEST_F(RaycastTest, ColliderMovedByCodeIsHitWhereItIsNow) {
+  // A door: a thin leaf on a hinge at the origin of its parent, closed across the ray.
+  SceneObject* hinge = world.Create("Hinge");
+  hinge->transform()->setPosition({-1, 0, 3});
+  BoxCollider* leaf = world.CreateWith<BoxCollider>("Leaf", hinge->transform());
+  leaf->transform()->setLocalPosition({1, 0, 0});
+  leaf->size = {2, 2, 0.1f};
+
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_NEAR(hit.distance, 2.95f, 1e-3f);
+
+  // Swing it open by 90 degrees: the leaf now runs from z = 3 to 5 at x = -1, out of the way.
+  hinge->transform()->setEulerAngles({0, -90, 0});
+  EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+  ASSERT_TRUE(Physics::Raycast({0, 0, 4}, {-1, 0, 0}, hit));
+  EXPECT_EQ(hit.collider, leaf);
+  EXPECT_NEAR(hit.distance, 0.95f, 1e-3f);
+  EXPECT_NEAR(hit.normal.x, 1.0f, 1e-3f);
+  // And closed again.
+  hinge->transform()->setEulerAngles({0, 0, 0});
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.collider, leaf);
+}
+
+TEST_F(RaycastTest, RayStartingInsideAColliderDoesNotHitIt) {
+  // The ground ray from the foot of a capsule, or a sight ray from inside the looker's body.
+  BoxCollider* wall = Box("Wall", {0, 0, 5});
+  world.CreateWith<BoxCollider>("Box")->size = {2, 2, 2};
+  world.CreateWith<SphereCollider>("Sphere")->radius = 1.5f;
+  world.CreateWith<CapsuleCollider>("Capsule")->direction = 2;
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.collider, wall) << hit.collider->name() << " at " << hit.distance;
+  // From outside they are hit as usual: the sphere's surface is 1.5 from its centre.
+  ASSERT_TRUE(Physics::Raycast({0, 0, -4}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.collider->name(), "Sphere");
+  EXPECT_NEAR(hit.distance, 2.5f, 1e-2f);
+}
+
+}  // namespace
+}  // namespace engine
