@@ -535,18 +535,46 @@ TEST(NavSceneSettings, BuildForSceneBuildsReplacesOrClearsTheMesh) {
   const NavMeshGeometry rooms = TwoRooms();
   ASSERT_TRUE(NavigationSystem::BuildForScene(
       nlohmann::json::parse(R"({"navigation": {"agentRadius": 0.3}})"), rooms.vertices, rooms.indices,
-      "House"));
+      "House", true));
   EXPECT_TRUE(NavMesh::HasMesh());
   EXPECT_FLOAT_EQ(NavMesh::BuiltSettings().agentRadius, 0.3f);
 
   EXPECT_FALSE(NavigationSystem::BuildForScene(nlohmann::json::parse(R"({"navigation": false})"),
-                                               rooms.vertices, rooms.indices, "Cutscene"));
+                                               rooms.vertices, rooms.indices, "Cutscene", true));
   EXPECT_FALSE(NavMesh::HasMesh()) << "the previous scene's mesh is gone";
+  EXPECT_EQ(log.entries().size(), 0u);
 
-  ASSERT_TRUE(NavigationSystem::BuildForScene(nlohmann::json::object(), rooms.vertices, rooms.indices, "House"));
-  EXPECT_FALSE(NavigationSystem::BuildForScene(nlohmann::json::object(), {}, {}, "Menu"));
-  EXPECT_FALSE(NavMesh::HasMesh());
-  EXPECT_EQ(log.Count(LogLevel::Error), 0u) << "a scene with nothing to walk on is not an error";
+  // Nothing to walk on: loud only where someone needs the mesh.
+  NavMeshGeometry wallOnly;
+  AddWallX(wallOnly, 0, 0, 10);
+  struct Case {
+    const char* name;
+    std::vector<Vector3> vertices;
+    std::vector<int> indices;
+    const char* settings;
+    bool agentsPresent;
+    LogLevel level;
+  };
+  const Case cases[] = {
+      {"no colliders, no agents", {}, {}, "{}", false, LogLevel::Info},
+      {"no colliders, agents", {}, {}, "{}", true, LogLevel::Warning},
+      {"nothing walkable, no agents", wallOnly.vertices, wallOnly.indices, "{}", false, LogLevel::Info},
+      {"nothing walkable, agents", wallOnly.vertices, wallOnly.indices, "{}", true, LogLevel::Error},
+      {"nothing walkable, asked for", wallOnly.vertices, wallOnly.indices,
+       R"({"navigation": {"agentRadius": 0.5}})", false, LogLevel::Error},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(NavigationSystem::BuildForScene(nlohmann::json::object(), rooms.vertices, rooms.indices,
+                                                "House", true));
+    log.Clear();
+    EXPECT_FALSE(NavigationSystem::BuildForScene(nlohmann::json::parse(c.settings), c.vertices,
+                                                 c.indices, "Menu", c.agentsPresent));
+    EXPECT_FALSE(NavMesh::HasMesh());
+    ASSERT_EQ(log.entries().size(), 1u);
+    EXPECT_EQ(log.entries()[0].level, c.level);
+    EXPECT_TRUE(log.Contains(c.level, "scene \"Menu\""));
+  }
   Log::SetConsole(true);
 }
 

@@ -207,11 +207,14 @@ class NavMeshAgent : public Behaviour {
 };
 
 // Moves every agent in phase 8 (frame order 10) and builds the scene's mesh from its static
-// colliders when a scene loads. The scene's settings member "navigation" configures it:
+// colliders when a scene loads; a scene load always replaces the mesh (or clears it). The
+// scene's settings member "navigation" configures it:
 //   absent or true: default NavMeshBuildSettings; false: no mesh;
 //   {"agentRadius": 0.5, "agentHeight": 2, "agentClimb": 0.4, "agentSlope": 45,
 //    "cellSize": 0, "cellHeight": 0}: any subset, the rest default.
-// A malformed member logs an error naming it and is left at its default.
+// A malformed member logs an error naming it and is left at its default. A mesh that cannot be
+// built is an error when the scene has agents or asks for navigation; otherwise (a menu, a
+// physics test) it is only noted, as is a scene without static colliders.
 class NavigationSystem : public System {
  public:
   ~NavigationSystem() override;
@@ -220,10 +223,11 @@ class NavigationSystem : public System {
   void FrameUpdate(float dt) override;
 
   // Builds (or clears) the mesh from `sceneSettings` and the given triangles; what
-  // OnSceneLoaded does with the static colliders' triangles. `scene` names the scene in errors.
-  // Returns whether a mesh was built.
+  // OnSceneLoaded does with the static colliders' triangles. `scene` names the scene in log
+  // lines; `agentsPresent` makes a failed build an error. Returns whether a mesh was built.
   static bool BuildForScene(const nlohmann::json& sceneSettings, const std::vector<Vector3>& vertices,
-                            const std::vector<int>& indices, const std::string& scene);
+                            const std::vector<int>& indices, const std::string& scene,
+                            bool agentsPresent);
   // Reads the "navigation" member; false when it says there is no mesh. Errors are logged.
   static bool ReadSettings(const nlohmann::json& sceneSettings, const std::string& scene,
                            NavMeshBuildSettings& out);

@@ -127,32 +127,29 @@ void NavMeshGeometry::AddBox(Vector3 center, Vector3 size, Quaternion rotation) 
   }
 }
 
-bool NavMesh::Build(const std::vector<Vector3>& vertices, const std::vector<int>& indices,
-                    const NavMeshBuildSettings& settings) {
-  Clear();
+bool nav::BuildMesh(const std::vector<Vector3>& vertices, const std::vector<int>& indices,
+                    const NavMeshBuildSettings& settings, std::string& error) {
+  NavMesh::Clear();
   NavMeshBuildSettings s = settings;
-  std::string error = nav::ResolveSettings(s);
+  error = nav::ResolveSettings(s);
   nav::TileData tile;
   if (error.empty()) tile = nav::BuildTile(vertices, indices, s, error);
-  if (!tile.data) {
-    Log::Error("NavMesh.Build: " + error);
-    return false;
-  }
+  if (!tile.data) return false;
 
   std::unique_ptr<dtNavMesh, MeshDeleter> mesh(dtAllocNavMesh());
   if (!mesh) {
     dtFree(tile.data);
-    Log::Error("NavMesh.Build: out of memory");
+    error = "out of memory";
     return false;
   }
   if (dtStatusFailed(mesh->init(tile.data, tile.size, DT_TILE_FREE_DATA))) {
     dtFree(tile.data);
-    Log::Error("NavMesh.Build: the built tile was rejected; raise cellSize");
+    error = "the built tile was rejected; raise cellSize";
     return false;
   }
   std::unique_ptr<dtNavMeshQuery, QueryDeleter> query(dtAllocNavMeshQuery());
   if (!query || dtStatusFailed(query->init(mesh.get(), kQueryNodes))) {
-    Log::Error("NavMesh.Build: out of memory for queries");
+    error = "out of memory for queries";
     return false;
   }
 
@@ -166,6 +163,14 @@ bool NavMesh::Build(const std::vector<Vector3>& vertices, const std::vector<int>
   st.polygonCount = tile.polygonCount;
   ++st.version;
   return true;
+}
+
+bool NavMesh::Build(const std::vector<Vector3>& vertices, const std::vector<int>& indices,
+                    const NavMeshBuildSettings& settings) {
+  std::string error;
+  if (nav::BuildMesh(vertices, indices, settings, error)) return true;
+  Log::Error("NavMesh.Build: " + error);
+  return false;
 }
 
 void NavMesh::Clear() {

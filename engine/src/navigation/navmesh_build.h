@@ -26,4 +26,9 @@ std::string ResolveSettings(NavMeshBuildSettings& settings);
 TileData BuildTile(const std::vector<Vector3>& vertices, const std::vector<int>& indices,
                    const NavMeshBuildSettings& settings, std::string& error);
 
+// NavMesh::Build without the log line: on failure `error` says what went wrong and there is
+// no mesh. Scene loads decide for themselves how loud a failure is.
+bool BuildMesh(const std::vector<Vector3>& vertices, const std::vector<int>& indices,
+               const NavMeshBuildSettings& settings, std::string& error);
+
 }  // namespace engine::nav

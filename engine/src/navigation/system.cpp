@@ -71,21 +71,33 @@ bool NavigationSystem::ReadSettings(const nlohmann::json& sceneSettings, const s
 
 bool NavigationSystem::BuildForScene(const nlohmann::json& sceneSettings,
                                      const std::vector<Vector3>& vertices,
-                                     const std::vector<int>& indices, const std::string& scene) {
+                                     const std::vector<int>& indices, const std::string& scene,
+                                     bool agentsPresent) {
   NavMeshBuildSettings settings;
   if (!ReadSettings(sceneSettings, scene, settings)) {
     NavMesh::Clear();
     return false;
   }
+  const bool asked = sceneSettings.is_object() && sceneSettings.contains("navigation");
+  const bool needed = agentsPresent || asked;
   if (indices.empty()) {
-    // Cutscenes and menus have nothing to walk on; not an error.
     NavMesh::Clear();
-    Log::Info("scene \"" + scene + "\" has no static colliders: no navigation mesh");
+    const std::string line = "scene \"" + scene + "\" has no static colliders: no navigation mesh";
+    if (needed) {
+      Log::Warning(line + (agentsPresent ? "; its agents have nothing to walk on" : ""));
+    } else {
+      Log::Info(line);
+    }
     return false;
   }
-  if (NavMesh::Build(vertices, indices, settings)) return true;
-  Log::Error("scene \"" + scene + "\": no navigation mesh was built (see the error before); set "
-             "settings.navigation to false if the scene needs none");
+  std::string error;
+  if (nav::BuildMesh(vertices, indices, settings, error)) return true;
+  const std::string line = "scene \"" + scene + "\": no navigation mesh: " + error;
+  if (needed) {
+    Log::Error(line + "; set settings.navigation to false if the scene needs none");
+  } else {
+    Log::Info(line);
+  }
   return false;
 }
 
@@ -93,7 +105,7 @@ void NavigationSystem::OnSceneLoaded(const nlohmann::json& sceneSettings) {
   std::vector<Vector3> vertices;
   std::vector<int> indices;
   Physics::CollectStaticGeometry(vertices, indices);
-  BuildForScene(sceneSettings, vertices, indices, Runtime::Get().activeSceneName());
+  BuildForScene(sceneSettings, vertices, indices, Runtime::Get().activeSceneName(), agentCount() > 0);
 }
 
 void NavigationSystem::FrameUpdate(float dt) {
