@@ -238,6 +238,10 @@ struct AnimatorLookAt {
   Vector3 position;
 };
 
+// Binds to its controller on first use (entering the entry state) and keeps its state and
+// parameters while its object is switched off. Every state entered is traced as
+// {"event": "anim", "object", "state"}. Parameter and state names unknown to the controller
+// are logged once each, naming the controller.
 class Animator : public Behaviour {
  public:
   Ref<AnimatorController> controller;
@@ -439,7 +443,7 @@ struct DirectorBinding {
 class PlayableDirector : public Behaviour {
  public:
   Ref<TimelineAsset> playableAsset;
-  bool playOnAwake = true;
+  bool playOnAwake = true;  // plays when first enabled: a scene's director starts as it opens
   DirectorWrapMode extrapolationMode = DirectorWrapMode::None;
   std::vector<DirectorBinding> bindings;
 

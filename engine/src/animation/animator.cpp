@@ -259,6 +259,7 @@ const AnimatorTransition* Animator::ConditionTransition() const {
   for (int pass = 0; pass < 2; ++pass)
     for (const AnimatorTransition& t : bound_->transitions) {
       if (t.anyState != (pass == 0) || t.hasExitTime || t.conditions.empty()) continue;
+      if (bound_->StateIndex(t.to) < 0) continue;
       if (LeavesFrom(t, *cur) && ConditionsHold(t)) return &t;
     }
   return nullptr;
@@ -292,6 +293,7 @@ void Animator::Advance(float dt) {
     for (int pass = 0; pass < 2; ++pass)
       for (const AnimatorTransition& t : c.transitions) {
         if (t.anyState != (pass == 0) || !t.hasExitTime || !LeavesFrom(t, st)) continue;
+        if (c.StateIndex(t.to) < 0) continue;
         double at;
         if (!ExitReached(t.exitTime, st.clip, t0, t1, at) || at >= bestAt) continue;
         if (!ConditionsHold(t)) continue;
