@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/camera.h"
 #include "engine/input.h"
 #include "engine/scene.h"
 #include "engine/testing.h"
@@ -41,8 +42,15 @@ struct Recorder : Behaviour,
   void OnEndDrag(PointerEventData& d) override { Note("endDrag", d); }
 };
 
+// Records OnRectTransformDimensionsChange calls.
+struct SizeWatcher : Behaviour {
+  int changes = 0;
+  void OnRectTransformDimensionsChange() override { ++changes; }
+};
+
 class UiTest : public ::testing::Test {
  protected:
+  ~UiTest() override { Screen::Reset(); }
   testing::World world;
   const Vector2 screen = Canvas::screenSize();
   const Vector2 centre = Canvas::screenSize() * 0.5f;
@@ -340,12 +348,6 @@ TEST_F(UiTest, ScreenPointToLocalPointIsRelativeToThePivotInCanvasUnits) {
   EXPECT_FALSE(RectTransformUtility::RectangleContainsScreenPoint(stick, stickCentre + Vector2(101, 0)));
 }
 
-// Records OnRectTransformDimensionsChange calls.
-struct SizeWatcher : Behaviour {
-  int changes = 0;
-  void OnRectTransformDimensionsChange() override { ++changes; }
-};
-
 TEST_F(UiTest, ResizingAParentTellsOnlyTheRectanglesWhoseSizeChanged) {
   Canvas* canvas = MakeCanvas("Canvas");
   RectTransform* parent = MakeRect("Parent", canvas, {400, 200});
@@ -369,6 +371,27 @@ TEST_F(UiTest, ResizingAParentTellsOnlyTheRectanglesWhoseSizeChanged) {
   world.Step();
   EXPECT_EQ(stretchedWatch->changes, 1);
   EXPECT_EQ(fixedWatch->changes, 0);
+}
+
+TEST_F(UiTest, ScreenResizeRescalesTheCanvasAndTellsTheRectangles) {
+  Screen::SetResolution(1920, 1080);
+  Canvas* canvas = MakeCanvas("Canvas");
+  canvas->referenceResolution = {1920, 1080};
+  canvas->matchWidthOrHeight = 1;  // follow the height
+  RectTransform* corner = MakeRect("Corner", canvas, {100, 100});
+  corner->setAnchorMin({1, 0});
+  corner->setAnchorMax({1, 0});
+  corner->setAnchoredPosition({-100, 100});
+  auto* watch = corner->gameObject()->AddComponent<SizeWatcher>();
+  EXPECT_EQ(Vector2(corner->position()), Vector2(1820, 100));
+
+  Screen::SetResolution(1280, 540);  // half the height: half the scale; wider in canvas units
+  world.Step();
+  EXPECT_FLOAT_EQ(canvas->scaleFactor(), 0.5f);
+  EXPECT_EQ(canvas->size(), Vector2(2560, 1080));
+  EXPECT_EQ(Vector2(corner->position()), Vector2(1230, 50));
+  EXPECT_EQ(corner->rect().size(), Vector2(100, 100));
+  EXPECT_EQ(watch->changes, 1) << "its size on screen changed";
 }
 
 // ---- widgets

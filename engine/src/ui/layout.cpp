@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/camera.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "ui/ui_system.h"
@@ -9,9 +10,6 @@
 namespace engine {
 
 namespace {
-// Until the renderer's Screen exists the canvases cover a screen of this size.
-constexpr Vector2 kDefaultScreen{1920, 1080};
-
 bool SameXY(Vector3 a, Vector3 b) { return a.x == b.x && a.y == b.y; }
 
 // The screen point in the rectangle's own space, with the layout already current.
@@ -34,7 +32,9 @@ UiSystem& Ui() { return Runtime::Get().GetSystem<UiSystem>(); }
 
 // ---- Canvas ----
 
-Vector2 Canvas::screenSize() { return kDefaultScreen; }
+Vector2 Canvas::screenSize() {
+  return {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+}
 
 bool Canvas::isRootCanvas() const {
   for (const Transform* t = transform()->parent(); t; t = t->parent())
