@@ -1,5 +1,8 @@
 #include "engine/content.h"
+#include "engine/indicator.h"
 
 namespace engine {
-void RegisterIndicatorTypes(ComponentRegistry&) {}
+
+void RegisterIndicatorTypes(ComponentRegistry& r) { r.Register<Target>("Target"); }
+
 }  // namespace engine
