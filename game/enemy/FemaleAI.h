@@ -74,7 +74,7 @@ class FemaleAI : public Time_Handler {
   void SetAmbientHold(bool hold);
   void SwitchLookAt(bool on);
   float DrawCountdown() const;
-  engine::Vector3 PlayerPosition() const;
+  std::optional<engine::Vector3> PlayerPosition() const;
   static void PlayOneShot(engine::AudioClip* clip);
 
   engine::Routine WaitBeforeMoving();

@@ -1,0 +1,426 @@
+// The mother's cycle: countdown, warning, room check, follow, bell and clock loop, observed
+// through the trace (dialogue line, sounds, animation states, state changes).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "audio/SoundManager.h"
+#include "audio/SoundsData.h"
+#include "enemy/CharacterLookAtPlayer.h"
+#include "enemy/FemaleAI.h"
+#include "enemy/PlayerDetection_Handler.h"
+#include "enemy/RandomDialogues.h"
+#include "engine/animation.h"
+#include "engine/audio.h"
+#include "engine/navigation.h"
+#include "engine/time.h"
+#include "engine/ui.h"
+#include "game_world.h"
+
+using engine::Vector3;
+using nlohmann::json;
+using State = FemaleAI::MomState;
+
+namespace {
+
+constexpr float kDt = 0.05f;
+
+// Clip lengths chosen so each one is easy to tell apart in time.
+void AddTestClips() {
+  auto sounds = std::make_unique<SoundsData>();
+  sounds->id = "data/TestSounds";
+  auto clip = [](const std::string& name, float length) {
+    return engine::Ref<engine::AudioClip>(engine::AudioClip::Create("clips/T" + name, length));
+  };
+  sounds->_BellSound = clip("Bell", 1.0f);
+  sounds->_MomBellTriggerSound = clip("BellTrigger", 2.0f);
+  sounds->CheckBoy = clip("CheckBoy", 2.0f);
+  sounds->GoToRoom = clip("GoToRoom", 1.0f);
+  sounds->DontNotice = clip("DontNotice", 2.0f);
+  sounds->WaitASec = clip("WaitASec", 2.0f);
+  sounds->SonInRoom = clip("SonInRoom", 2.0f);
+  sounds->TryingToEscape = clip("TryingToEscape", 2.0f);
+  sounds->clockSound = clip("Clock", 0.8f);  // ticks out of step with the whole seconds
+  sounds->TrainSound = clip("Train", 3.0f);
+  sounds->_MomLeftStepsSound = clip("StepLeft", 0.2f);
+  sounds->_MomRightStepsSound = clip("StepRight", 0.2f);
+  engine::AssetDatabase::Add(std::move(sounds));
+  engine::AudioClip::Create("clips/TAmbient", 1.0f);
+
+  auto ctrl = std::make_unique<engine::AnimatorController>();
+  ctrl->id = "anim/TestMother";
+  // An entry state of its own, so every traced state below was asked for.
+  for (const char* s : {"Entry", "Idle", "Walking", "Washing", "Slap"}) ctrl->AddState(s);
+  engine::AssetDatabase::Add(std::move(ctrl));
+}
+
+struct Options {
+  float minTimer = 30;
+  float maxTimer = 30;
+  Vector3 player{10, 0, 8};  // away from her path; the tests set isPlayerInRoom themselves
+};
+
+std::string SceneJson(const Options& s) {
+  json scene = {
+      {"settings", {{"navigation", {{"agentRadius", 0.3}, {"agentHeight", 1.8}}}}},
+      {"objects",
+       json::array({
+           {{"name", "Audio"},
+            {"components", json::array({{{"type", "SoundManager"},
+                                         {"audioSource", {{"ref", "Audio/Effects"}}},
+                                         {"loopAudioSource", {{"ref", "Audio/Loop"}}}}})},
+            {"children", json::array({
+                             {{"name", "Effects"}, {"components", json::array({{{"type", "AudioSource"}, {"playOnAwake", false}}})}},
+                             {{"name", "Loop"}, {"components", json::array({{{"type", "AudioSource"}, {"playOnAwake", false}, {"loop", true}}})}},
+                         })}},
+           {{"name", "Tuning"},
+            {"components", json::array({{{"type", "CorvaneDataManager"},
+                                         {"_ServerGameData", {{"minTimer", s.minTimer}, {"maxTimer", s.maxTimer}}}}})}},
+           {{"name", "Floor"}, {"layer", "Concrete"}, {"position", {0, -0.1, 0}},
+            {"components", json::array({{{"type", "BoxCollider"}, {"size", {40, 0.2, 40}}}})}},
+           {{"name", "Home"}, {"position", {0, 0, 0}}},
+           {{"name", "Room"}, {"position", {8, 0, 0}}},
+           {{"name", "Outside"}, {"position", {-8, 0, 0}}},
+           {{"name", "UI"},
+            {"components", json::array({{{"type", "UI_Manager"}, {"DialogueText", {{"ref", "UI/Line"}}}}})},
+            {"children", json::array({
+                             {{"name", "Line"}, {"active", false}, {"components", json::array({{{"type", "Text"}}})}},
+                             {{"name", "TimerObject"}, {"active", false},
+                              {"children", json::array({{{"name", "Number"}, {"components", json::array({{{"type", "Text"}}})}}})}},
+                         })}},
+           {{"name", "Ambient"},
+            {"components", json::array({{{"type", "RandomDialogues"},
+                                         {"dialogues", {"ambient"}},
+                                         {"dialogueSounds", {"clips/TAmbient"}},
+                                         {"_DurationMinTime", 1000},
+                                         {"_DurationMaxTime", 1000}}})}},
+           {{"name", "Player"}, {"tag", "Player"}, {"position", {s.player.x, s.player.y, s.player.z}},
+            {"components", json::array({{{"type", "Player"}}})}},
+           {{"name", "Vision"}, {"components", json::array({{{"type", "PlayerDetection_Handler"}}})}},
+           {{"name", "Mother"}, {"position", {0, 0, 0}},
+            {"components",
+             json::array({
+                 {{"type", "NavMeshAgent"}, {"speed", 4}, {"acceleration", 100}},
+                 {{"type", "Animator"}, {"controller", "anim/TestMother"}},
+                 {{"type", "CharacterLookAtPlayer"}, {"enabled", false}, {"player", {{"ref", "Player"}}}, {"animator", {{"ref", "Mother"}}}},
+                 {{"type", "FemaleAI"},
+                  {"_Animator", {{"ref", "Mother"}}},
+                  {"originalPosition", {{"ref", "Home"}}},
+                  {"roomPosition", {{"ref", "Room"}}},
+                  {"outsidePosition", {{"ref", "Outside"}}},
+                  {"agent", {{"ref", "Mother"}}},
+                  {"TimerObject", {{"ref", "UI/TimerObject"}}},
+                  {"Timer", {{"ref", "UI/TimerObject/Number"}}},
+                  {"_PlayerDetection_Handler", {{"ref", "Vision"}}}},
+             })}},
+           {{"name", "GM"},
+            {"components", json::array({{{"type", "GameManager"},
+                                         {"uI_Manager", {{"ref", "UI"}}},
+                                         {"movementController", {{"ref", "Player"}}},
+                                         {"SoundData", "data/TestSounds"},
+                                         {"_RandomDialogues", {{"ref", "Ambient"}}},
+                                         {"_femaleAI", {{"ref", "Mother"}}}}})}},
+       })},
+  };
+  return scene.dump();
+}
+
+class MotherTest : public ::testing::Test {
+ protected:
+  void Load(const Options& s = {}) {
+    AddTestClips();
+    ASSERT_TRUE(world.LoadSceneJson(SceneJson(s))) << world.error();
+    mom = world.Find("Mother")->GetComponent<FemaleAI>();
+    ASSERT_NE(mom, nullptr);
+  }
+  void Run(float seconds) { world.StepSeconds(seconds, kDt); }
+  // Steps until `done` holds; fails the test after `seconds`.
+  void RunUntil(const std::function<bool()>& done, float seconds) {
+    ASSERT_TRUE(world.StepUntil(done, static_cast<int>(seconds / kDt), kDt)) << "not within " << seconds << " s";
+  }
+  double Now() const { return engine::Time::time; }
+
+  std::vector<json> Events(const std::string& kind) { return world.trace().OfKind(kind); }
+  std::vector<json> Lines(const std::string& text) {
+    std::vector<json> out;
+    for (auto& e : Events("dialogue"))
+      if (e["text"] == text) out.push_back(e);
+    return out;
+  }
+  std::vector<json> Sounds(const std::string& clip, const std::string& mode = "") {
+    std::vector<json> out;
+    for (auto& e : Events("sound"))
+      if (e["clip"] == "clips/T" + clip && (mode.empty() || e["mode"] == mode)) out.push_back(e);
+    return out;
+  }
+  std::vector<json> Anims(const std::string& state) {
+    std::vector<json> out;
+    for (auto& e : Events("anim"))
+      if (e["object"] == "Mother" && e["state"] == state) out.push_back(e);
+    return out;
+  }
+  bool TimerShown() const { return world.Find("UI/TimerObject")->activeSelf(); }
+  std::string TimerNumber() const {
+    return world.Find("UI/TimerObject/Number")->GetComponent<engine::Text>()->text();
+  }
+  std::string Line() const { return world.Find("UI/Line")->GetComponent<engine::Text>()->text(); }
+  RandomDialogues* Ambient() const { return world.Find("Ambient")->GetComponent<RandomDialogues>(); }
+  void RunUntilState(State s, float seconds) {
+    RunUntil([&] { return mom->currentState == s; }, seconds);
+  }
+  // Runs until she has arrived in her current state.
+  void RunUntilArrived(float seconds) {
+    RunUntil([&] { return mom->hasReachedDestination; }, seconds);
+  }
+
+  gametest::GameWorld world;
+  FemaleAI* mom = nullptr;
+};
+
+TEST_F(MotherTest, StartDrawsCountdownShowsLineAndWashesAtHerPlace) {
+  Load({.minTimer = 30, .maxTimer = 30});
+  world.Step(1, kDt);
+  EXPECT_TRUE(world.Find("UI/Line")->activeSelf()) << "the dialogue line is made visible before her first frame";
+  EXPECT_TRUE(mom->isTimerActive);
+  EXPECT_NEAR(mom->timer, 30 - kDt, 1e-4);
+  world.Step(2, kDt);
+  ASSERT_EQ(Anims("Washing").size(), 1u) << "standing at her place counts as arriving";
+  EXPECT_EQ(mom->currentState, State::ReturningToOriginal);
+}
+
+TEST_F(MotherTest, WarningAt15AnnouncesOnceAndTicksTheClock) {
+  Load({.minTimer = 30, .maxTimer = 30});
+  mom->isPlayerInRoom = true;
+  RunUntil([&] { return TimerShown(); }, 20);
+  EXPECT_NEAR(mom->timer, 15, kDt);
+  EXPECT_EQ(TimerNumber(), "15");
+  EXPECT_EQ(Line(), "I should check on the boy. ");
+  EXPECT_TRUE(Ambient()->waitForDialog) << "the announcement holds the ambient lines back";
+  Run(5);
+  EXPECT_EQ(TimerNumber(), "10");
+  EXPECT_EQ(Lines("I should check on the boy. ").size(), 1u);
+  EXPECT_EQ(Sounds("CheckBoy", "oneshot").size(), 1u);
+  // The clock restarts its 1 s clip on the effects channel while the warning lasts.
+  EXPECT_GE(Sounds("Clock", "main").size(), 5u);
+  EXPECT_TRUE(Lines("I need to get back to the room.").empty()) << "he is in his room";
+}
+
+TEST_F(MotherTest, BoyAwayAtWarningHearsHisThoughtsThenTheyClear) {
+  Load({.minTimer = 30, .maxTimer = 30});
+  RunUntil([&] { return TimerShown(); }, 20);
+  const double warning = Now();
+  Run(6);
+  auto first = Lines("I need to get back to the room.");
+  auto second = Lines("I hope she hasn\u2019t noticed that I left... I hope she hasn\u2019t noticed...");
+  ASSERT_EQ(first.size(), 1u);
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_NEAR(first[0]["t"].get<double>() - warning, 1.5, kDt + 1e-3);
+  EXPECT_NEAR(second[0]["t"].get<double>() - warning, 3.0, 2 * kDt + 1e-3);
+  EXPECT_EQ(Sounds("GoToRoom").size(), 1u);
+  EXPECT_EQ(Sounds("DontNotice").size(), 1u);
+  EXPECT_FALSE(Ambient()->waitForDialog) << "the second thought releases the ambient lines";
+  EXPECT_EQ(Line(), "") << "cleared 2.5 s after the second thought";
+}
+
+TEST_F(MotherTest, CountdownOf15OrLessStartsInTheWarningPhase) {
+  Load({.minTimer = 12, .maxTimer = 12});
+  mom->isPlayerInRoom = true;
+  world.Step(1, kDt);
+  EXPECT_TRUE(TimerShown());
+  EXPECT_EQ(TimerNumber(), "12");
+  EXPECT_EQ(Lines("I should check on the boy. ").size(), 1u);
+}
+
+TEST_F(MotherTest, CountdownEndSendsHerToTheRoomWithTheTrain) {
+  Load({.minTimer = 16, .maxTimer = 16});
+  mom->isPlayerInRoom = true;
+  RunUntilState(State::CheckingRoom, 20);
+  EXPECT_FALSE(mom->isTimerActive);
+  EXPECT_FALSE(mom->isClockSoundPlaying);
+  EXPECT_FALSE(mom->PlayCheckSound);
+  EXPECT_EQ(mom->timer, 0.0f);
+  EXPECT_FALSE(TimerShown());
+  EXPECT_EQ(TimerNumber(), "");
+  EXPECT_EQ(Line(), "");
+  ASSERT_EQ(Sounds("Train", "oneshot").size(), 1u);
+  // The clock clip in progress plays out: the channel is not stopped, and no new tick starts.
+  auto* effects = world.Find("Audio/Effects")->GetComponent<engine::AudioSource>();
+  const size_t ticks = Sounds("Clock", "main").size();
+  EXPECT_TRUE(effects->isPlaying());
+  Run(3);
+  EXPECT_EQ(Sounds("Clock", "main").size(), ticks);
+}
+
+TEST_F(MotherTest, RoomCheckWithTheBoyInHisRoomSendsHerHomeWithANewCountdown) {
+  Load({.minTimer = 16, .maxTimer = 16});
+  mom->isPlayerInRoom = true;
+  RunUntilState(State::CheckingRoom, 20);
+  RunUntil([&] { return !Lines("Well!").empty(); }, 10);
+  const double well = Lines("Well!")[0]["t"].get<double>();
+  EXPECT_EQ(Anims("Idle").size(), 1u);
+  EXPECT_TRUE(world.Find("Mother")->GetComponent<CharacterLookAtPlayer>()->enabled()) << "she turns to look at him";
+  RunUntilState(State::ReturningToOriginal, 10);
+  auto wait = Lines("Wait a second... something\u2019s wrong here.");
+  auto normal = Lines("Okay, everything seems normal. My son\u2019s in his room.");
+  ASSERT_EQ(wait.size(), 1u);
+  ASSERT_EQ(normal.size(), 1u);
+  EXPECT_NEAR(wait[0]["t"].get<double>() - well, 1.5, kDt + 1e-3);
+  EXPECT_NEAR(normal[0]["t"].get<double>() - well, 4.0, 2 * kDt + 1e-3);
+  EXPECT_NEAR(Now() - well, 5.5, 3 * kDt + 1e-3);
+  EXPECT_EQ(Line(), "");
+  EXPECT_TRUE(mom->isTimerActive) << "the new countdown runs while she walks back";
+  EXPECT_NEAR(mom->timer, 16, 1e-3);
+  EXPECT_FALSE(world.Find("Mother")->GetComponent<CharacterLookAtPlayer>()->enabled());
+  EXPECT_FALSE(Ambient()->waitForDialog);
+  EXPECT_TRUE(Lines("Alex you are trying to escape again.").empty());
+}
+
+TEST_F(MotherTest, BoyEnteringDuringTheCheckStillHearsTheEscapeLineThenSheGoesHome) {
+  Load({.minTimer = 16, .maxTimer = 16});
+  RunUntilState(State::CheckingRoom, 20);
+  RunUntil([&] { return !Lines("Well!").empty(); }, 10);
+  Run(2);  // she has decided he is away; now he slips back in
+  mom->isPlayerInRoom = true;
+  RunUntilState(State::ReturningToOriginal, 10);
+  EXPECT_EQ(Lines("Alex you are trying to escape again.").size(), 1u);
+  EXPECT_EQ(Sounds("TryingToEscape").size(), 1u);
+  EXPECT_TRUE(Lines("Okay, everything seems normal. My son\u2019s in his room.").empty());
+  EXPECT_TRUE(mom->isTimerActive);
+  EXPECT_NEAR(mom->timer, 16, 1e-3);
+}
+
+TEST_F(MotherTest, FollowSequenceTracksTheBoyAndCatchesHimOnlyWithinATenth) {
+  Load({.minTimer = 16, .maxTimer = 16, .player = {8, 0, 6}});
+  RunUntilState(State::CheckingRoom, 20);
+  RunUntilState(State::MoveToDynamicLocation, 15);
+  auto* agent = world.Find("Mother")->GetComponent<engine::NavMeshAgent>();
+  auto* player = world.Find("Player");
+  auto* vision = world.Find("Vision")->GetComponent<PlayerDetection_Handler>();
+  Run(1);
+  // He runs off; within half a second she is heading for where he is now.
+  player->transform()->setPosition({-6, 0, 6});
+  Run(0.55f);
+  EXPECT_LT(Vector3::Distance(agent->destination(), {-6, 0, 6}), 0.3f);
+  EXPECT_TRUE(vision->isSoundTrigger) << "not caught while more than 0.1 away";
+  // Standing exactly where she stands, he is caught at the next follow step.
+  player->transform()->setPosition(world.Find("Mother")->transform()->position());
+  agent->setIsStopped(true);
+  Run(0.55f);
+  EXPECT_FALSE(vision->isSoundTrigger) << "the catch was handed to the detection handler";
+}
+
+TEST_F(MotherTest, BoyReachingHisRoomWhileFollowedSendsHerHomeAndTheZeroCountdownFiresAtOnce) {
+  Load({.minTimer = 16, .maxTimer = 16, .player = {8, 0, 6}});
+  RunUntilState(State::MoveToDynamicLocation, 40);
+  Run(1);
+  mom->isPlayerInRoom = true;
+  RunUntilState(State::ReturningToOriginal, 1);
+  EXPECT_FALSE(mom->isTimerActive) << "the countdown is not re-armed by the follow step";
+  EXPECT_EQ(mom->timer, 0.0f);
+  const size_t checks = Sounds("CheckBoy").size();
+  const size_t trains = Sounds("Train").size();
+  RunUntilState(State::CheckingRoom, 20);
+  // Her arrival home re-activated the countdown at 0: warning and expiry in the same frame.
+  auto check = Sounds("CheckBoy");
+  auto train = Sounds("Train");
+  ASSERT_EQ(check.size(), checks + 1);
+  ASSERT_EQ(train.size(), trains + 1);
+  EXPECT_EQ(check.back()["frame"], train.back()["frame"]);
+  EXPECT_EQ(Line(), "") << "the warning line was set and cleared within that frame";
+}
+
+TEST_F(MotherTest, BellAtTenHidesTheCountdownRearmsItAt18AndTheWarningReturnsLater) {
+  Load({.minTimer = 20, .maxTimer = 20});
+  mom->isPlayerInRoom = true;
+  world.Step(1, kDt);
+  RunUntil([&] { return mom->timer <= 10; }, 15);
+  EXPECT_EQ(TimerNumber(), "10");
+  mom->ChangeState(State::BellRing);
+  EXPECT_FALSE(TimerShown());
+  EXPECT_EQ(mom->timer, 18.0f);
+  EXPECT_FALSE(mom->isTimerActive);
+  EXPECT_EQ(Line(), "I wonder whos at the door this hour ill go check.");
+  EXPECT_EQ(Sounds("BellTrigger", "oneshot").size(), 1u);
+  const size_t ticks = Sounds("Clock", "main").size();
+  Run(2);
+  EXPECT_EQ(Sounds("Clock", "main").size(), ticks) << "the clock stops after its current clip";
+  // Outside, 20 s there, home again, then the countdown from 18 passes 15 once more.
+  RunUntil([&] { return Lines("I should check on the boy. ").size() == 2; }, 60);
+  EXPECT_EQ(TimerNumber(), "15");
+  EXPECT_EQ(mom->currentState, State::ReturningToOriginal);
+}
+
+TEST_F(MotherTest, BellAbove15KeepsTheCountdownValue) {
+  Load({.minTimer = 40, .maxTimer = 40});
+  Run(5);
+  const float before = mom->timer;
+  ASSERT_GT(before, 15);
+  mom->ChangeState(State::BellRing);
+  EXPECT_EQ(mom->timer, before);
+  Run(3);
+  EXPECT_EQ(mom->timer, before) << "frozen outside ReturningToOriginal";
+}
+
+TEST_F(MotherTest, BellWhileStandingAtHerPlaceRunsTwoOutsideWaits) {
+  Load({.minTimer = 60, .maxTimer = 60});
+  Run(1);
+  mom->ChangeState(State::BellRing);
+  const double bell = Now();
+  world.Step(1, kDt);
+  ASSERT_EQ(Anims("Idle").size(), 1u) << "she stands at her last destination: arrival next frame";
+  auto* self = world.Find("Mother");
+  RunUntil([&] {
+    return mom->hasReachedDestination && Vector3::Distance(self->transform()->position(), {-8, 0, 0}) < 0.6f;
+  }, 15);
+  const double outside = Now();
+  EXPECT_GT(outside - bell, 6.0);
+  // The first wait (from the arrival at home) returns her 20 s after the bell, she being outside.
+  RunUntil([&] { return mom->currentState == State::ReturningToOriginal; }, 25);
+  EXPECT_NEAR(Now() - bell, 20.0, 2 * kDt);
+  RunUntil([&] { return Anims("Washing").size() == 2; }, 15);
+  // The second wait ends 20 s after the arrival outside: she is home and arrived, so she is
+  // sent home again.
+  const size_t walks = Anims("Walking").size();
+  RunUntil([&] { return Anims("Walking").size() == walks + 1; }, 20);
+  EXPECT_NEAR(Now() - outside, 20.0, 2 * kDt);
+}
+
+TEST_F(MotherTest, BellWhileWalkingKeepsHerCourseUntilTheWaitEnds) {
+  Load({.minTimer = 60, .maxTimer = 60});
+  Run(0.5f);
+  mom->ChangeState(State::CheckingRoom);  // walking to the room
+  Run(0.5f);
+  auto* agent = world.Find("Mother")->GetComponent<engine::NavMeshAgent>();
+  mom->ChangeState(State::BellRing);
+  Run(5.5f);
+  EXPECT_LT(Vector3::Distance(agent->destination(), {8, 0, 0}), 0.3f) << "still heading for the room";
+  Run(1);
+  EXPECT_LT(Vector3::Distance(agent->destination(), {-8, 0, 0}), 0.3f) << "6 s after the bell she heads outside";
+}
+
+TEST_F(MotherTest, PausePanelFreezesTheCountdown) {
+  Load({.minTimer = 30, .maxTimer = 30});
+  Run(1);
+  mom->StopResumeTimerForPausePanel(true);
+  const float before = mom->timer;
+  world.StepSeconds(3, kDt);
+  EXPECT_EQ(mom->timer, before);
+  mom->StopResumeTimerForPausePanel(false);
+  world.StepSeconds(1, kDt);
+  EXPECT_LT(mom->timer, before);
+}
+
+TEST_F(MotherTest, StateChangesAreTracedByName) {
+  Load({.minTimer = 16, .maxTimer = 16});
+  mom->isPlayerInRoom = true;
+  RunUntilState(State::CheckingRoom, 20);
+  auto states = Events("state");
+  ASSERT_FALSE(states.empty());
+  EXPECT_EQ(states.back()["object"], "Mother");
+  EXPECT_EQ(states.back()["field"], "currentState");
+  EXPECT_EQ(states.back()["value"], "CheckingRoom");
+}
+
+}  // namespace
