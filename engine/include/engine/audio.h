@@ -15,6 +15,9 @@
 // A source has one main voice (clip, Play, Stop, isPlaying, loop) and any number of one-shots
 // (PlayOneShot) that overlap each other and the main clip. Changing `clip` stops the main
 // voice; Stop stops everything; disabling the source or deactivating its object stops it too.
+//
+// A runtime reset (a new test World) stops every voice, puts AudioListener back to volume 1
+// unpaused, and empties SilentAudio's record.
 #include <memory>
 #include <string>
 #include <vector>

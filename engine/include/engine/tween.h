@@ -18,6 +18,9 @@
 //  - A tween whose target object is destroyed is killed without its OnComplete; a sequence is
 //    killed (without OnComplete) as soon as any of its steps loses its target.
 // Handles are cheap to copy and safe to keep: a finished or killed tween reads as inactive.
+// A To() tween has no target of its own: when its setter reaches into a component, SetLink()
+// it to that component, or it outlives the component (a scene load, a Destroy) and writes into
+// freed memory.
 #include <functional>
 #include <memory>
 
