@@ -505,15 +505,17 @@ class UiSceneTest : public UiTest {
     return R"({"objects": [
       {"name": "Target", "components": [{"type": "UiTestClickTarget"}]},
       {"name": "EventSystem", "components": [{"type": "EventSystem"}]},
-      {"name": "Canvas", "layer": "UI", "components": [{"type": "Canvas", "referenceResolution": [1920, 1080]}],
+      {"name": "Canvas", "layer": "UI", "components": [{"type": "Canvas", "referenceResolution": [1920, 1080]},
+                                                       {"type": "RectTransform", "sizeDelta": [10, 10]}],
        "children": [{"name": "Button", "layer": "UI", "components": [
-         {"type": "RectTransform", "sizeDelta": [200, 100]},
+         {"type": "RectTransform", "anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1], "sizeDelta": [200, 100]},
          {"type": "Image", "color": "#FF000080"},
          {"type": "Button", "onClick": )" + onClick + R"(}]}]}]})";
   }
+  // The button sits in the screen's top-right corner (the canvas's own rectangle is the screen).
   void Click() {
-    ScriptedInput::MouseDown(0, centre);
-    ScriptedInput::MouseUp(0, centre);
+    ScriptedInput::MouseDown(0, screen - Vector2(50, 20));
+    ScriptedInput::MouseUp(0, screen - Vector2(50, 20));
     world.Step(3);
   }
 };

@@ -19,6 +19,7 @@
 // took the press, wherever the pointer is then; a click fires on release over the same object.
 // Without an active EventSystem in the scene no widget gets pointer events.
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -104,7 +105,8 @@ class Canvas : public Behaviour {
 
  private:
   friend class UiSystem;
-  int order_ = 0;  // creation order, breaks sortingOrder ties
+  int order_ = 0;          // creation order, breaks sortingOrder ties
+  float lastScale_ = -1;   // scale of the last layout
 };
 
 // The rectangle of a UI object inside its parent's. The parent is the RectTransform of the
@@ -166,6 +168,7 @@ class RectTransform : public Component {
   // Layout results and what the layout last wrote into the Transform.
   Rect rect_;
   int pass_ = 0;
+  uint64_t version_ = ~uint64_t{0};  // Transform version after the last layout
   bool written_ = false;
   Vector3 writtenLocal_;
   bool hasSize_ = false;

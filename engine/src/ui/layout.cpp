@@ -93,10 +93,14 @@ void Canvas::OnAttached() {
   UiSystem& ui = Ui();
   order_ = ui.nextCanvasOrder++;
   ui.canvases.push_back(this);
+  ui.MarkDirty();
 }
 
 void Canvas::OnRemoved() {
-  if (UiSystem* ui = FindUi()) EraseFrom(ui->canvases, this);
+  if (UiSystem* ui = FindUi()) {
+    EraseFrom(ui->canvases, this);
+    ui->MarkDirty();
+  }
 }
 
 // ---- RectTransform ----
@@ -108,7 +112,10 @@ void RectTransform::EnsureLayout() const {
 
 void RectTransform::Changed() {
   if (!gameObject()) return;
-  if (UiSystem* ui = FindUi()) ui->Layout();
+  if (UiSystem* ui = FindUi()) {
+    ui->MarkDirty();
+    ui->Layout();
+  }
 }
 
 Vector2 RectTransform::anchorMin() const { EnsureLayout(); return anchorMin_; }
@@ -215,11 +222,16 @@ void RectTransform::OnAttached() {
   for (auto& c : gameObject()->components())
     if (c.get() != this && dynamic_cast<RectTransform*>(c.get()))
       Log::Error("\"" + gameObject()->path() + "\" has two RectTransforms; the layout uses the first");
-  Ui().rects.push_back(this);
+  UiSystem& ui = Ui();
+  ui.rects.push_back(this);
+  ui.MarkDirty();
 }
 
 void RectTransform::OnRemoved() {
-  if (UiSystem* ui = FindUi()) EraseFrom(ui->rects, this);
+  if (UiSystem* ui = FindUi()) {
+    EraseFrom(ui->rects, this);
+    ui->MarkDirty();
+  }
 }
 
 // ---- RectTransformUtility ----
@@ -306,14 +318,29 @@ Rect UiSystem::Resolve(RectTransform* rt, std::vector<RectTransform*>& changed) 
   return rt->rect_;
 }
 
+bool UiSystem::NeedsLayout() const {
+  // Any move of a Transform bumps its version and its children's, so unchanged versions, screen
+  // and scales mean the last layout still holds.
+  if (dirty_ || Canvas::screenSize() != lastScreen_) return true;
+  for (const Canvas* c : canvases)
+    if (c->scaleFactor() != c->lastScale_) return true;
+  for (const RectTransform* rt : rects)
+    if (rt->transform()->version() != rt->version_) return true;
+  return false;
+}
+
 void UiSystem::Layout() {
-  if (inPass_) return;
+  if (inPass_ || !NeedsLayout()) return;
   inPass_ = true;
   ++pass_;
   std::vector<RectTransform*> changed;
   for (size_t i = 0; i < canvases.size(); ++i)
     if (canvases[i]->isRootCanvas()) DriveCanvas(canvases[i]);
   for (size_t i = 0; i < rects.size(); ++i) Resolve(rects[i], changed);
+  for (RectTransform* rt : rects) rt->version_ = rt->transform()->version();
+  for (Canvas* c : canvases) c->lastScale_ = c->scaleFactor();
+  lastScreen_ = Canvas::screenSize();
+  dirty_ = false;
   inPass_ = false;
   if (changed.empty()) return;
   // Told after the pass, so a handler that reads or changes the layout sees a finished one.

@@ -19,6 +19,8 @@ class UiSystem : public System {
   // Lays out every rectangle: writes the Transforms and tells behaviours of rectangles whose
   // size changed. Reads call it, so a value set is seen at once.
   void Layout();
+  // Something the layout cannot see by itself changed (rectangles or canvases came or went).
+  void MarkDirty() { dirty_ = true; }
 
   // A graphic in draw order and whether pointers may hit it.
   struct DrawEntry {
@@ -37,11 +39,14 @@ class UiSystem : public System {
   int nextCanvasOrder = 1;
 
  private:
+  bool NeedsLayout() const;
   Rect Resolve(RectTransform* rt, std::vector<RectTransform*>& changed);
   Rect ParentRect(RectTransform* rt, std::vector<RectTransform*>& changed);
   void DriveCanvas(Canvas* c);
   int pass_ = 0;
   bool inPass_ = false;
+  bool dirty_ = true;
+  Vector2 lastScreen_{-1, -1};
   bool warnedNoEventSystem_ = false;
   bool warnedTwoEventSystems_ = false;
 };
