@@ -13,6 +13,7 @@
 #include "engine/content.h"
 #include "engine/testing.h"
 #include "engine/time.h"
+#include "engine/ui.h"
 
 namespace engine {
 namespace {
@@ -228,17 +229,21 @@ TEST_F(TimelineTest, SubtitleLinesShowInTheirRangesAndClearWhenCut) {
   auto t = Timeline(R"({"tracks": [{"name": "Sub", "type": "subtitle",
       "clips": [{"start": 0.5, "duration": 1, "text": "Where are you?"}, {"start": 1.5, "duration": 1, "text": "Bed, now."}]}]})");
   Make(t.get());
+  auto* label = Bind("Sub", "Subtitle")->AddComponent<Text>();
   std::vector<std::string> shown;
   director->subtitleChanged.Add([&](const std::string& track, const std::string& text) {
     EXPECT_EQ(track, "Sub");
     shown.push_back(text);
   });
   director->Play();
+  world.Step(1, 0.25f);
+  EXPECT_EQ(label->text(), "");
+  world.Step(1, 0.25f);
+  EXPECT_EQ(label->text(), "Where are you?");
   world.Step(4, 0.25f);
-  EXPECT_EQ(shown, (std::vector<std::string>{"Where are you?"}));
-  world.Step(2, 0.25f);
-  EXPECT_EQ(shown, (std::vector<std::string>{"Where are you?", "Bed, now."}));
+  EXPECT_EQ(label->text(), "Bed, now.");
   director->Stop();  // a skip: the line does not stay up
+  EXPECT_EQ(label->text(), "");
   EXPECT_EQ(shown, (std::vector<std::string>{"Where are you?", "Bed, now.", ""}));
 }
 

@@ -66,8 +66,9 @@
 //   audio: each clip starts once as playback passes "start": the bound AudioSource plays it
 //     one-shot (PlayOneShot(clip, volume)) and the director's `audioCue` event is raised
 //     (track, clip id, volume). "clip" is an audio clip id, checked when the timeline loads.
-//   subtitle: the bound UI Text shows "text" inside each range and "" outside; the director's
-//     `subtitleChanged` event is raised (track, text) whenever the shown text changes.
+//   subtitle: the bound UI Text shows "text" inside each range and "" outside (and "" when the
+//     timeline stops); the director's `subtitleChanged` event is raised (track, text) whenever
+//     the shown text changes.
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -485,6 +486,7 @@ class PlayableDirector : public Behaviour {
   void Apply(double t);
   void Cues(double t0, double t1, bool includeEnd);
   void PlayAudio(const TimelineTrack& track, const TimelineClip& c);
+  void ShowSubtitle(const TimelineTrack& track, const std::string& text);
   void Finish();
   void PostPlayback();
   const TimelineAsset* asset() const { return playableAsset.get(); }

@@ -4,6 +4,7 @@
 #include "animation/playback.h"
 #include "engine/audio.h"
 #include "engine/log.h"
+#include "engine/ui.h"
 
 namespace engine {
 
@@ -294,14 +295,8 @@ void PlayableDirector::PostPlayback() {
   if (!a) return;
   for (const TimelineTrack& t : a->tracks) {
     SceneObject* o = GetGenericBinding(t.name);
-    if (t.type == TimelineTrackType::Subtitle) {
-      // A line cut short by a skip does not stay on screen.
-      auto it = subtitleShown_.find(t.name);
-      if (it != subtitleShown_.end() && !it->second.empty()) {
-        it->second.clear();
-        subtitleChanged.Invoke(t.name, "");
-      }
-    }
+    // A line cut short by a skip does not stay on screen.
+    if (t.type == TimelineTrackType::Subtitle) ShowSubtitle(t, "");
     if (t.type != TimelineTrackType::Activation || !o) continue;
     switch (t.postPlayback) {
       case ActivationPostPlayback::LeaveAsIs: break;
@@ -314,6 +309,19 @@ void PlayableDirector::PostPlayback() {
       }
     }
   }
+}
+
+void PlayableDirector::ShowSubtitle(const TimelineTrack& track, const std::string& text) {
+  auto& shown = subtitleShown_[track.name];
+  if (shown == text) return;
+  shown = text;
+  if (SceneObject* o = GetGenericBinding(track.name)) {
+    if (auto* label = o->GetComponent<Text>()) label->setText(text);
+    else if (warnedEvents_.insert("text " + track.name).second)
+      Log::Warning("Timeline \"" + asset()->id + "\": subtitle track \"" + track.name + "\" is bound to \"" +
+                   o->name() + "\", which has no Text");
+  }
+  subtitleChanged.Invoke(track.name, text);
 }
 
 void PlayableDirector::Apply(double t) {
@@ -347,10 +355,7 @@ void PlayableDirector::Apply(double t) {
         std::string text;
         for (const TimelineClip& c : track.clips)
           if (c.start <= t && t < c.end()) text = c.text;
-        auto& shown = subtitleShown_[track.name];
-        if (shown == text) break;
-        shown = text;
-        subtitleChanged.Invoke(track.name, text);
+        ShowSubtitle(track, text);
         break;
       }
       case TimelineTrackType::Audio: break;  // cues fire as playback passes them
