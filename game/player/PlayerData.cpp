@@ -13,8 +13,15 @@ void PlayerData::Reflect(engine::Reflector& r) {
   r.field("WalkSpeed", WalkSpeed);                          // units/s, default 0
   r.field("Gravity", Gravity);                              // units/s^2, positive is down, default 0
   r.field("AirControl", AirControl);                        // steer with the body while airborne, default false
+  r.field("LeftGrassSound", LeftGrassSound);                // footstep clips, "clips/<name>"
+  r.field("RightGrassSound", RightGrassSound);
+  r.field("LeftCarpetSound", LeftCarpetSound);
+  r.field("RightCarpetSound", RightCarpetSound);
+  r.field("LeftConcreteSound", LeftConcreteSound);
+  r.field("RightConcreteSound", RightConcreteSound);
   r.field("RunSpeed", RunSpeed);                            // units/s, default 0
   r.field("JumpForce", JumpForce);                          // vertical units/s given by a jump, default 0
+  r.field("JumpSFX", JumpSFX);                              // jump sound, optional
   r.field("UnderRayDistance", UnderRayDistance);            // units of ground ray before a jump, default 0.1
 }
 

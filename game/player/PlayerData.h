@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/content.h"
+#include "engine/audio.h"
 #include "engine/reflect.h"
 
 namespace Tovik {
@@ -26,8 +27,12 @@ class PlayerData : public engine::DataAsset {
   float WalkSpeed = 0;
   float Gravity = 0;
   bool AirControl = false;
+  engine::Ref<engine::AudioClip> LeftGrassSound, RightGrassSound;
+  engine::Ref<engine::AudioClip> LeftCarpetSound, RightCarpetSound;
+  engine::Ref<engine::AudioClip> LeftConcreteSound, RightConcreteSound;
   float RunSpeed = 0;
   float JumpForce = 0;
+  engine::Ref<engine::AudioClip> JumpSFX;  // may be empty
   float UnderRayDistance = 0.1f;
 
   // True when every flag of `state` is one of ours.

@@ -1,7 +1,10 @@
 #include "player/TovikCameraRotation.h"
 
 #include "engine/reflect.h"
+#include "player/IPlayerInput.h"
+#include "player/Player.h"
 #include "player/PlayerInputTuner.h"
+#include "player/RotateHelper.h"
 
 namespace Tovik {
 
@@ -9,7 +12,18 @@ void TovikCameraRotation::SetRotation(float angle) {
   _lookDirection = engine::Mathf::Clamp(angle, rangeCameraRotation.x, rangeCameraRotation.y);
 }
 
-void TovikCameraRotation::Update() {}
+void TovikCameraRotation::Update() {
+  PlayerInputTuner* tuner = inputTuner.get();
+  if (!tuner) return;
+  // A frozen player does not look up or down either.
+  if (Player* p = tuner->GetComponent<Player>(); p && !p->CanMove) return;
+  IPlayerInput* input = tuner->CurrentPlayerInputHandler();
+  if (!input) return;
+  _lookDirection = engine::Mathf::Clamp(_lookDirection + input->CalculatedVerticalLookDirection(),
+                                        rangeCameraRotation.x, rangeCameraRotation.y);
+  transform()->setLocalRotation(RotateHelper::SmoothRotateVertical(
+      transform()->localRotation(), tuner->SensitiveData->RotateSpeedSmoothVertical, _lookDirection, 0));
+}
 
 void TovikCameraRotation::Reflect(engine::Reflector& r) {
   r.field("inputTuner", inputTuner);                    // the tuner on the player's object

@@ -1,0 +1,36 @@
+#include "player/TovikBootstrap.h"
+
+#include "engine/reflect.h"
+#include "engine/log.h"
+#include "player/InputConfig.h"
+#include "player/Player.h"
+#include "player/PlayerInputTuner.h"
+#include "player/Settings.h"
+#include "player/SettingsInputTuner.h"
+
+namespace Tovik {
+
+void TovikBootstrap::Awake() {
+  InputType t = InputType::Mobile;
+  if (InputConfig* config = inputConfigData.get()) t = config->GetCurrentInputType();
+  else engine::Log::Error("TovikBootstrap has no inputConfigData; starting with touch input.");
+  currentInputType = std::make_shared<ReactiveProperty<InputType>>(t);
+  PlayerInputTuner* tuner = playerInputTuner.get();
+  if (!tuner || !player) {
+    engine::Log::Error("TovikBootstrap needs its playerInputTuner and player; the player stays still.");
+    return;
+  }
+  tuner->Initialize(currentInputType);
+  player->Initialize(tuner);
+  if (Settings* s = settings.get()) s->Initialize(tuner, settingsInputTuner.get(), currentInputType);
+}
+
+void TovikBootstrap::Reflect(engine::Reflector& r) {
+  r.field("inputConfigData", inputConfigData);        // "data/InputConfig"
+  r.field("playerInputTuner", playerInputTuner);      // on the player
+  r.field("settingsInputTuner", settingsInputTuner);  // the panel toggle chooser
+  r.field("player", player);
+  r.field("settings", settings);
+}
+
+}  // namespace Tovik
