@@ -486,6 +486,8 @@ TEST_F(UiTest, DropdownListOpensOnClickAndPicksTheTappedOption) {
   tap({5, 5});  // anywhere off the list closes it
   EXPECT_FALSE(dropdown->isExpanded());
   EXPECT_EQ(dropdown->value(), 1);
+  tap(centre);  // left open: the scene's teardown takes the list with it
+  EXPECT_TRUE(dropdown->isExpanded());
 }
 
 // ---- click lists from the scene file
