@@ -486,6 +486,22 @@ TEST(NavAgentScene, SceneLoadBuildsTheMeshFromStaticColliders) {
                                    "scene \"Broken\": settings.navigation.agentHeight: expected a number"));
 }
 
+TEST(NavAgentScene, SceneWithoutAgentsStillGetsItsMesh) {
+  engine::testing::World world;  // a fresh runtime: no agent has ever been made
+  std::string scene = TwoRoomScene("");
+  scene.replace(scene.find(R"(,
+    {"name": "Mother")"), std::string::npos, "]}");
+  ASSERT_TRUE(world.LoadSceneJson(scene, "Hall")) << world.error();
+  EXPECT_TRUE(NavMesh::HasMesh()) << "paths are asked for without agents too (the hint line)";
+  NavMeshPath path;
+  EXPECT_TRUE(NavMesh::CalculatePath(kInRoomA, kInRoomB, NavMesh::AllAreas, path));
+  EXPECT_EQ(path.status, NavMeshPathStatus::PathComplete);
+
+  ASSERT_TRUE(world.LoadSceneJson(R"({"objects": [{"name": "Logo"}]})", "Menu"));
+  EXPECT_FALSE(NavMesh::HasMesh()) << "the hall's mesh does not outlive it";
+  EXPECT_EQ(world.log().Count(LogLevel::Error) + world.log().Count(LogLevel::Warning), 0u);
+}
+
 TEST(NavSceneSettings, ReadsTheNavigationMember) {
   struct Case {
     const char* name;

@@ -5,6 +5,7 @@
 
 #include "engine/content.h"
 #include "engine/log.h"
+#include "engine/navigation.h"
 #include "engine/runtime.h"
 
 namespace engine {
@@ -407,6 +408,7 @@ bool SceneManager::LoadSceneFromJson(const nlohmann::json& scene, const std::str
   std::string sceneName = SceneNameOf(name);
   rt.SetActiveScene(sceneName, GetBuildIndexByName(sceneName));
   rt.EndBatch(loader.created);
+  rt.GetSystem<NavigationSystem>();  // builds or clears the mesh also in scenes without agents
   rt.NotifySceneLoaded(scene.contains("settings") ? scene["settings"] : nlohmann::json::object());
   return true;
 }
