@@ -55,6 +55,10 @@ class Collider : public Component {
   void OnActiveChanged() override;
   void OnRemoved() override;
 
+ protected:
+  // Rebuilds the shape at the next step or query (for changes a field compare cannot see).
+  void ShapeChanged();
+
  private:
   friend class PhysicsSystem;
   bool enabled_ = true;
@@ -87,16 +91,23 @@ class CapsuleCollider : public Collider {
   void Reflect(Reflector& r) override;
 };
 
-// A static triangle mesh in local space: three indices per triangle. Malformed meshes
-// (indices out of range, a count not a multiple of three) are reported and take no part.
+// A static triangle mesh in local space: three indices per triangle, either winding (rays and
+// capsules meet it from both sides). Malformed meshes (indices out of range, a count not a
+// multiple of three) are reported and take no part. Set the fields before the collider joins
+// its object (scene files do); later, change the mesh with SetMesh.
 class MeshCollider : public Collider {
  public:
   std::vector<Vector3> vertices;
   std::vector<int> triangles;
+  void SetMesh(std::vector<Vector3> v, std::vector<int> t);
   Bounds bounds() const override;
   void Reflect(Reflector& r) override;
   // Empty string when the mesh is usable; otherwise what is wrong with it.
   std::string Validate() const;
+  uint64_t meshVersion() const { return meshVersion_; }
+
+ private:
+  uint64_t meshVersion_ = 0;
 };
 
 enum class ForceMode { Force, Acceleration, Impulse, VelocityChange };

@@ -194,6 +194,13 @@ void MeshCollider::Reflect(Reflector& r) {
   r.field("triangles", triangles);
 }
 
+void MeshCollider::SetMesh(std::vector<Vector3> v, std::vector<int> t) {
+  vertices = std::move(v);
+  triangles = std::move(t);
+  ++meshVersion_;
+  ShapeChanged();
+}
+
 std::string MeshCollider::Validate() const {
   if (triangles.size() % 3 != 0)
     return "triangle index count " + std::to_string(triangles.size()) + " is not a multiple of 3";

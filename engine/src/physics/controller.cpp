@@ -132,6 +132,8 @@ CollisionFlags PhysicsSystem::Move(CharacterController& cc, Vector3 displacement
     pos += FromBt(push);
   }
 
+  const float footStart = pos.y - 0.5f * (cap.b - cap.a).magnitude() - cap.radius;
+
   // Moves from `from` along `dir` by up to `len`, stopping `skin` short of what is in the way.
   // Reports hits up to `len + probe` away.
   auto sweep = [&](Vector3 from, Vector3 dir, float len, float probe, Hit& hit) -> float {
@@ -156,11 +158,41 @@ CollisionFlags PhysicsSystem::Move(CharacterController& cc, Vector3 displacement
     hit.moveLength = moved;
     return moved;
   };
+  // The capsule's round bottom meets the edge of a step or ledge at a slant; what counts is
+  // the surface just inside the edge, found with a short ray straight down.
+  auto surfaceNormal = [&](const Hit& h, Vector3 capsuleMid) {
+    Vector3 in = capsuleMid - h.point;
+    in.y = 0;
+    if (in.sqrMagnitude() < 1e-10f) return h.normal;
+    // The supporting face lies beyond the contact, away from the capsule's axis.
+    Vector3 probe = h.point - in.normalized() * 0.02f;
+    btVector3 from = ToBt(probe + Vector3::up() * 0.1f), to = ToBt(probe - Vector3::up() * 0.1f);
+    struct Down : btCollisionWorld::ClosestRayResultCallback {
+      const btCollisionObject* self;
+      Down(const btVector3& a, const btVector3& b, const btCollisionObject* me) : ClosestRayResultCallback(a, b), self(me) {}
+      bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return Blocks(static_cast<btCollisionObject*>(proxy->m_clientObject), self);
+      }
+    } ray(from, to, me);
+    world_->rayTest(from, to, ray);
+    if (!ray.hasHit()) return h.normal;
+    btVector3 n = ray.m_hitNormalWorld.normalized();
+    return n.y() > 0 ? FromBt(n) : h.normal;
+  };
+  // Returns whether the hit is ground the capsule can stand on.
   auto classify = [&](Attempt& at, const Hit& h) {
-    if (h.normal.y >= cosSlope) at.flags |= CollisionFlags::Below;
-    else if (h.normal.y < -0.01f) at.flags |= CollisionFlags::Above;
-    else at.flags |= CollisionFlags::Sides;
     at.hits.push_back(h);
+    Vector3 n = h.normal;
+    // An edge is ground only within a step's height of where the feet started; higher up it
+    // is a wall the capsule must not perch on.
+    if (n.y > 0.01f && n.y < cosSlope && h.point.y - footStart <= std::max(cc.stepOffset, 0.0f) + 1e-3f)
+      n = surfaceNormal(h, at.pos);
+    if (n.y >= cosSlope) {
+      at.flags |= CollisionFlags::Below;
+      return true;
+    }
+    at.flags |= h.normal.y < -0.01f ? CollisionFlags::Above : CollisionFlags::Sides;
+    return false;
   };
   // Slides along what it hits; `flatten` keeps a walk from climbing walls.
   auto slide = [&](Attempt& at, Vector3 move, bool flatten) {
@@ -211,8 +243,7 @@ CollisionFlags PhysicsSystem::Move(CharacterController& cc, Vector3 displacement
     float moved = sweep(at.pos, Vector3::down(), down, kGroundProbe, h);
     at.pos += Vector3::down() * moved;
     if (h.object) {
-      classify(at, h);
-      if (h.normal.y < cosSlope) {
+      if (!classify(at, h)) {
         at.landedSteep = true;
         // Falling onto a steep face: slide down along it for what is left.
         if (down - moved > 1e-5f) slide(at, Vector3::down() * (down - moved), false);

@@ -85,6 +85,7 @@ ShapeKey KeyOf(const Collider& c) {
   } else if (auto* m = dynamic_cast<const MeshCollider*>(&c)) {
     k.kind = 3;
     k.data = m->vertices.data();
+    k.f[0] = static_cast<float>(m->meshVersion());
     k.n1 = m->vertices.size();
     k.n2 = m->triangles.size();
   } else if (auto* cc = dynamic_cast<const CharacterController*>(&c)) {
@@ -291,11 +292,14 @@ void PhysicsSystem::PlaceFromTransform(Body& b) {
   }
   b.object->setWorldTransform(tr);
   if (btRigidBody* r = b.rigid()) {
-    r->setInterpolationWorldTransform(tr);
-    r->setCenterOfMassTransform(tr);
+    // A kinematic body keeps its previous step's pose, so the step gives it the velocity it
+    // moved with and it shoves what it runs into instead of just overlapping it.
+    if (b.kind == Body::Dynamic || !b.placed) r->setInterpolationWorldTransform(tr);
+    if (b.kind == Body::Dynamic) r->setCenterOfMassTransform(tr);
   }
   world_->updateSingleAabb(b.object.get());
   b.version = t->version();
+  b.placed = true;
 }
 
 void PhysicsSystem::ApplyBodySettings(Body& b) {
@@ -370,11 +374,11 @@ void PhysicsSystem::Rebuild(SceneObject* obj) {
     }
     body->object = std::move(r);
     Body& ref = *body;
-    PlaceFromTransform(ref);
     btRigidBody* rr = ref.rigid();
     rb->body_ = rr;
     AddBody(std::move(body), rb->isKinematic ? kGroupMoving : kGroupDynamic,
             MaskFor(rb->isKinematic ? kGroupMoving : kGroupDynamic));
+    PlaceFromTransform(ref);
     if (!rb->isKinematic) {
       ApplyBodySettings(ref);
       rr->setLinearVelocity(ToBt(rb->pendingVelocity_));
@@ -724,6 +728,10 @@ Collider::~Collider() {
 void Collider::setEnabled(bool e) {
   if (e == enabled_) return;
   enabled_ = e;
+  if (system_) system_->ColliderChanged(*this);
+}
+
+void Collider::ShapeChanged() {
   if (system_) system_->ColliderChanged(*this);
 }
 

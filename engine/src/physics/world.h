@@ -50,6 +50,7 @@ struct Body {
   bool moving = false;
   bool rbKinematic = false;
   uint64_t version = 0;
+  bool placed = false;
   Vector3 scale;
   float mass = 0, drag = -1, angularDrag = -1;
   std::unique_ptr<btCollisionObject> object;
