@@ -1,7 +1,11 @@
-// Build and query costs of the navigation mesh on a two-room floor and a 40 x 40 house.
+// Build and query costs of the navigation mesh on a two-room floor and a 40 x 40 house, and
+// the per-frame cost of agents walking them.
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include "engine/navigation.h"
+#include "engine/testing.h"
 
 namespace {
 
@@ -114,5 +118,68 @@ void BM_SamplePosition(benchmark::State& state) {
   NavMesh::Clear();
 }
 BENCHMARK(BM_SamplePosition)->Unit(benchmark::kMicrosecond);
+
+// One agent walks from room A through the doorway to room B (about 17 units, 5 s at the
+// default speed), one iteration = `frames` frames of 1/60 s; it is sent back whenever it arrives.
+void BM_AgentWalkTwoRooms(benchmark::State& state) {
+  const int frames = static_cast<int>(state.range(0));
+  engine::testing::World world;
+  NavMesh::Build(TwoRooms(), {});
+  auto* agent = world.Create("Walker")->AddComponent<engine::NavMeshAgent>();
+  const Vector3 ends[2] = {{3, 0, 7}, {17, 0, 7}};
+  int leg = 0;
+  agent->Warp(ends[0]);
+  agent->SetDestination(ends[1]);
+  int arrivals = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < frames; ++i) {
+      world.Step(1, 1.0f / 60.0f);
+      if (!agent->pathPending() && agent->remainingDistance() <= 1e-3f) {
+        leg ^= 1;
+        agent->SetDestination(ends[leg ^ 1]);
+        ++arrivals;
+      }
+    }
+  }
+  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames),
+                                                  benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["arrivals"] = arrivals;
+}
+BENCHMARK(BM_AgentWalkTwoRooms)->Arg(600)->Unit(benchmark::kMillisecond);
+
+// `agents` agents crossing the 40 x 40 house corner to corner and back, 60 frames an iteration.
+void BM_AgentsCrossHouse(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  engine::testing::World world;
+  NavMesh::Build(House(), {});
+  std::vector<engine::NavMeshAgent*> agents;
+  std::vector<int> legs(static_cast<size_t>(count), 0);
+  auto end = [](int i, int leg) {
+    const float offset = 1.0f + 0.5f * static_cast<float>(i % 8);
+    return leg == 0 ? Vector3{offset + 1, 0, 2} : Vector3{38 - offset, 0, 38};
+  };
+  for (int i = 0; i < count; ++i) {
+    auto* a = world.Create("Walker")->AddComponent<engine::NavMeshAgent>();
+    a->Warp(end(i, 0));
+    a->SetDestination(end(i, 1));
+    agents.push_back(a);
+  }
+  for (auto _ : state) {
+    for (int f = 0; f < 60; ++f) {
+      world.Step(1, 1.0f / 60.0f);
+      for (int i = 0; i < count; ++i) {
+        engine::NavMeshAgent* a = agents[static_cast<size_t>(i)];
+        if (!a->pathPending() && a->remainingDistance() <= 1e-3f) {
+          int& leg = legs[static_cast<size_t>(i)];
+          leg ^= 1;
+          a->SetDestination(end(i, leg ^ 1));
+        }
+      }
+    }
+  }
+  state.counters["agent-frames/s"] = benchmark::Counter(60.0 * count,
+                                                        benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_AgentsCrossHouse)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
 
 }  // namespace
