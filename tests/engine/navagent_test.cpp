@@ -346,6 +346,10 @@ TEST_F(NavAgentTest, SetDestinationFailsWithoutAMeshUnderTheAgent) {
 
   NavMeshAgent* grounded = MakeAgent(kInRoomA);
   EXPECT_TRUE(grounded->isOnNavMesh());
+  NavMeshAgent* confused = MakeAgent(kInRoomA);
+  EXPECT_FALSE(confused->SetDestination({std::nanf(""), 0, 0}));
+  EXPECT_TRUE(world.log().Contains(LogLevel::Warning, "not a finite point"));
+  EXPECT_FALSE(confused->hasPath());
   NavMesh::Clear();
   EXPECT_FALSE(grounded->isOnNavMesh());
   EXPECT_FALSE(grounded->SetDestination(kInRoomB));

@@ -107,19 +107,20 @@ class NavMesh {
 };
 
 // Moves its object along a path on the scene's mesh, once a frame in phase 8, on scaled time
-// (time scale 0 freezes it). Positions given and returned are the object's own position (its
-// pivot), which sits `baseOffset` above the mesh surface.
+// (time scale 0 freezes it). Path points (destination, corners, steeringTarget) lie on the
+// mesh; nextPosition and Warp use the object's own position, `baseOffset` above the mesh.
 //
-// remainingDistance() right after SetDestination: the path is worked out at once (the agent
-// walks it in this frame's phase 8), but for the rest of the frame in which it was set,
-// pathPending() is true and remainingDistance() keeps reading what it read just before the
-// call (infinity if there was no path). From the next frame on it is the new path's length.
-// So a test "remainingDistance() <= x" made in Update never sees a stale 0 from an old
-// arrival as the answer for a new destination after the frame it was set in.
+// remainingDistance() around SetDestination: the path is worked out at once and walked from
+// this frame's phase 8 on, but for the rest of the frame in which it was set pathPending() is
+// true and remainingDistance() reads what it read just before the call (infinity when there
+// was no path). From the next frame on, in every phase, it is the new path's length. So an
+// arrival test in Update ("remaining <= 0.5") made in the frame after the call is never
+// fooled by the 0 left over from the previous arrival.
 //
 // A disabled agent, or one on an inactive object, does not move and refuses SetDestination;
 // it keeps its path and walks on when switched back on. The scene's mesh is built after the
-// scene's objects have woken, so ask for paths from Start on, not in Awake or OnEnable.
+// scene's objects have woken, so ask for paths from Start on, not in Awake or OnEnable. An
+// agent moved by anyone else (a script, Warp, a new mesh) works its path out again from there.
 class NavMeshAgent : public Behaviour {
  public:
   // Fields (scene keys). Units are world units, seconds and degrees.

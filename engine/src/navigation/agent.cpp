@@ -90,6 +90,10 @@ bool NavMeshAgent::SetDestination(Vector3 target) {
     WarnOnce("SetDestination refused: the agent is disabled or its object inactive; enable it first");
     return false;
   }
+  if (!std::isfinite(target.x) || !std::isfinite(target.y) || !std::isfinite(target.z)) {
+    WarnOnce("SetDestination refused a target that is not a finite point: " + Describe(target));
+    return false;
+  }
   if (!NavMesh::HasMesh()) {
     WarnOnce("SetDestination failed: there is no navigation mesh (the scene has no static floor "
              "colliders, its settings.navigation is false, or it has not loaded yet: call from Start)");

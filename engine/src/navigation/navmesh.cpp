@@ -36,9 +36,11 @@ struct State {
   float bmax[3] = {};
 };
 
+// Never destroyed: the runtime's systems (NavigationSystem clears the mesh) may outlive any
+// function-local static at exit.
 State& state() {
-  static State s;
-  return s;
+  static State* s = new State();
+  return *s;
 }
 
 bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
