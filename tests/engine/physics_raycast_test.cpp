@@ -159,3 +159,36 @@ TEST_F(RaycastTest, RayStartingInsideAColliderDoesNotHitIt) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(PhysicsScene, CollidersFromASceneFile) {
+  testing::World world;
+  ASSERT_TRUE(world.LoadSceneJson(R"({"objects": [
+    {"name": "Floor", "layer": 9, "position": [0, -0.5, 0],
+     "components": [{"type": "BoxCollider", "size": [10, 1, 10]}]},
+    {"name": "Shelf", "position": [0, 2, 0], "scale": [2, 1, 2],
+     "components": [{"type": "MeshCollider", "vertices": [[-1, 0, -1], [1, 0, -1], [0, 0, 1]],
+                     "triangles": [0, 1, 2]}]},
+    {"name": "Broken", "position": [3, 2, 0],
+     "components": [{"type": "MeshCollider", "vertices": [[0, 0, 0]], "triangles": [0, 1, 2]}]},
+    {"name": "Door", "components": [{"type": "CapsuleCollider", "radius": 0.25, "height": 2,
+                                     "direction": 0, "center": [5, 1, 0], "isTrigger": true}]}
+  ]})")) << world.error();
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0.8f, 5, 0}, Vector3::down(), hit));
+  EXPECT_EQ(hit.collider->name(), "Shelf");  // scaled twice as wide: x = 0.8 is on it
+  EXPECT_NEAR(hit.distance, 3.0f, 1e-3f);
+  ASSERT_TRUE(Physics::Raycast({3, 5, 0}, Vector3::down(), hit, 10, 1 << 9));
+  EXPECT_EQ(hit.collider->name(), "Floor");
+  EXPECT_TRUE(world.log().Contains(LogLevel::Error, "Broken"));
+  // The capsule lies along x, from 4 to 6.
+  ASSERT_TRUE(Physics::Raycast({4.2f, 5, 0}, Vector3::down(), hit));
+  EXPECT_EQ(hit.collider->name(), "Door");
+  EXPECT_TRUE(hit.collider->isTrigger);
+  EXPECT_NEAR(hit.distance, 5 - 1.25f, 1e-2f);
+}
+
+}  // namespace
+}  // namespace engine

@@ -117,8 +117,7 @@ TEST_F(TriggerTest, DisabledOrDeactivatedInsideLeavesInTheNextStep) {
 
     c.leave(m);
     Step();
-    // The zone hears of it; the box itself is switched off, so only the box's behaviour on an
-    // inactive object stays silent.
+    // The zone hears of it (the box too, unless its own object is switched off).
     EXPECT_EQ(Count("Zone exit Box"), 1);
     EXPECT_EQ(Count("Zone stay Box"), 0);
     Step(2);

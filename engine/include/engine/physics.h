@@ -191,7 +191,8 @@ class CharacterController : public Collider {
   // Touched walkable ground (normal within slopeLimit of up) during the most recent Move.
   bool isGrounded() const { return HasFlag(collisionFlags_, CollisionFlags::Below); }
   CollisionFlags collisionFlags() const { return collisionFlags_; }
-  // Actual displacement of the last Move over Time::deltaTime.
+  // Actual displacement of the last Move over Time::deltaTime (fixedDeltaTime during physics
+  // steps).
   Vector3 velocity() const { return velocity_; }
   Bounds bounds() const override;
   void Reflect(Reflector& r) override;

@@ -263,7 +263,8 @@ CollisionFlags PhysicsSystem::Move(CharacterController& cc, Vector3 displacement
   self->version = t->version();
 
   cc.collisionFlags_ = result.flags;
-  cc.velocity_ = Time::deltaTime > 0 ? (result.pos - start) / Time::deltaTime : Vector3::zero();
+  const float dt = Time::inFixedStep ? Time::fixedDeltaTime : Time::deltaTime;
+  cc.velocity_ = dt > 0 ? (result.pos - start) / dt : Vector3::zero();
 
   // One report per collider hit, after the move, so handlers see the capsule where it ended.
   std::vector<std::pair<Ref<Collider>, Hit>> reports;

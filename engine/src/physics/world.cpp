@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <set>
 
 #include "engine/log.h"
@@ -54,46 +55,67 @@ struct WakeCallback : btBroadphaseAabbCallback {
 namespace physics_detail {
 
 bool ShapeKey::operator==(const ShapeKey& o) const {
-  if (kind != o.kind || trigger != o.trigger || data != o.data || n1 != o.n1 || n2 != o.n2) return false;
-  for (int i = 0; i < 8; ++i)
-    if (f[i] != o.f[i]) return false;
-  return true;
+  return kind == o.kind && trigger == o.trigger && data == o.data && n1 == o.n1 && n2 == o.n2 &&
+         std::memcmp(f, o.f, sizeof f) == 0;
 }
 
-ShapeKey KeyOf(const Collider& c) {
+int KindOf(const Collider& c) {
+  if (dynamic_cast<const BoxCollider*>(&c)) return ShapeKey::kBox;
+  if (dynamic_cast<const SphereCollider*>(&c)) return ShapeKey::kSphere;
+  if (dynamic_cast<const CapsuleCollider*>(&c)) return ShapeKey::kCapsule;
+  if (dynamic_cast<const MeshCollider*>(&c)) return ShapeKey::kMesh;
+  if (dynamic_cast<const CharacterController*>(&c)) return ShapeKey::kController;
+  return -1;
+}
+
+// Called for every collider on every sync: the kind is known, so no casts are tried.
+ShapeKey KeyOf(const Collider& c, int kind) {
   ShapeKey k;
+  k.kind = kind;
   k.trigger = c.isTrigger;
   auto put = [&](int at, Vector3 v) {
     k.f[at] = v.x;
     k.f[at + 1] = v.y;
     k.f[at + 2] = v.z;
   };
-  if (auto* b = dynamic_cast<const BoxCollider*>(&c)) {
-    k.kind = 0;
-    put(0, b->center);
-    put(3, b->size);
-  } else if (auto* s = dynamic_cast<const SphereCollider*>(&c)) {
-    k.kind = 1;
-    put(0, s->center);
-    k.f[3] = s->radius;
-  } else if (auto* cap = dynamic_cast<const CapsuleCollider*>(&c)) {
-    k.kind = 2;
-    put(0, cap->center);
-    k.f[3] = cap->radius;
-    k.f[4] = cap->height;
-    k.f[5] = static_cast<float>(cap->direction);
-  } else if (auto* m = dynamic_cast<const MeshCollider*>(&c)) {
-    k.kind = 3;
-    k.data = m->vertices.data();
-    k.f[0] = static_cast<float>(m->meshVersion());
-    k.n1 = m->vertices.size();
-    k.n2 = m->triangles.size();
-  } else if (auto* cc = dynamic_cast<const CharacterController*>(&c)) {
-    k.kind = 4;
-    k.trigger = false;
-    put(0, cc->center);
-    k.f[3] = cc->radius;
-    k.f[4] = cc->height;
+  switch (kind) {
+    case ShapeKey::kBox: {
+      auto& b = static_cast<const BoxCollider&>(c);
+      put(0, b.center);
+      put(3, b.size);
+      break;
+    }
+    case ShapeKey::kSphere: {
+      auto& s = static_cast<const SphereCollider&>(c);
+      put(0, s.center);
+      k.f[3] = s.radius;
+      break;
+    }
+    case ShapeKey::kCapsule: {
+      auto& cap = static_cast<const CapsuleCollider&>(c);
+      put(0, cap.center);
+      k.f[3] = cap.radius;
+      k.f[4] = cap.height;
+      k.f[5] = static_cast<float>(cap.direction);
+      break;
+    }
+    case ShapeKey::kMesh: {
+      auto& m = static_cast<const MeshCollider&>(c);
+      k.data = m.vertices.data();
+      k.f[0] = static_cast<float>(m.meshVersion());
+      k.n1 = m.vertices.size();
+      k.n2 = m.triangles.size();
+      break;
+    }
+    case ShapeKey::kController: {
+      auto& cc = static_cast<const CharacterController&>(c);
+      k.trigger = false;
+      put(0, cc.center);
+      k.f[3] = cc.radius;
+      k.f[4] = cc.height;
+      break;
+    }
+    default: break;
   }
   return k;
 }
@@ -358,7 +380,7 @@ void PhysicsSystem::Rebuild(SceneObject* obj) {
       compound->addChildShape(local, s.get());
       body->children.push_back(std::move(s));
       body->colliders.push_back(c);
-      body->keys.push_back(KeyOf(*c));
+      body->keys.push_back(KeyOf(*c, KindOf(*c)));
       inCompound.push_back(c);
     }
     btRigidBody::btRigidBodyConstructionInfo info(rb->isKinematic ? 0.0f : std::max(rb->mass, 1e-4f), nullptr,
@@ -394,7 +416,7 @@ void PhysicsSystem::Rebuild(SceneObject* obj) {
     body->parentAtBuild = obj->transform()->parent();
     body->scale = obj->transform()->lossyScale();
     body->colliders.push_back(c);
-    body->keys.push_back(KeyOf(*c));
+    body->keys.push_back(KeyOf(*c, KindOf(*c)));
     bool isController = dynamic_cast<CharacterController*>(c) != nullptr;
     body->kind = isController ? Body::Controller : Body::Single;
     body->trigger = !isController && c->isTrigger;
@@ -427,7 +449,8 @@ bool PhysicsSystem::NeedsRebuild(const Body& b) const {
   if (t->parent() != b.parentAtBuild) return true;
   for (size_t i = 0; i < b.colliders.size(); ++i) {
     const Collider* c = b.colliders[i];
-    if (!c->isActiveAndEnabled() || !(KeyOf(*c) == b.keys[i])) return true;
+    // Switching on and off arrives as events; only the plain fields need a look.
+    if (!(KeyOf(*c, b.keys[i].kind) == b.keys[i])) return true;
   }
   if (b.rigidbody && b.rigidbody->isKinematic != b.rbKinematic) return true;
   // A trigger flag turned on in a rigid body's collider moves it out of the compound.

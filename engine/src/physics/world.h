@@ -27,6 +27,7 @@ namespace physics_detail {
 
 // The fields a shape was built from; a difference means the shape is rebuilt.
 struct ShapeKey {
+  enum { kBox, kSphere, kCapsule, kMesh, kController };
   int kind = -1;
   bool trigger = false;
   float f[8] = {};
@@ -34,7 +35,8 @@ struct ShapeKey {
   size_t n1 = 0, n2 = 0;
   bool operator==(const ShapeKey& o) const;
 };
-ShapeKey KeyOf(const Collider& c);
+int KindOf(const Collider& c);
+ShapeKey KeyOf(const Collider& c, int kind);
 
 // One collision object in the world: a single collider, a controller, or a rigid body
 // with the colliders of its object as children of a compound.
@@ -96,8 +98,6 @@ class PhysicsSystem : public System {
   CollisionFlags Move(CharacterController& cc, Vector3 displacement);
 
   btRigidBody* BodyOf(const Rigidbody& rb);
-  btDiscreteDynamicsWorld& world() { return *world_; }
-  size_t triggerPairCount() const { return pairs_.size(); }
 
  private:
   using Body = physics_detail::Body;
@@ -116,7 +116,6 @@ class PhysicsSystem : public System {
   bool NeedsRebuild(const Body& b) const;
   void ApplyBodySettings(Body& b);
   void DropPairsOf(const Collider* c);
-  void Notify(const std::vector<std::pair<PairKey, int>>& events);
 
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
