@@ -221,6 +221,7 @@ std::unique_ptr<Asset> AssetDatabase::LoadDataAsset(const std::string& id, const
 
 Asset* AssetDatabase::Load(const std::string& id, std::string& error) {
   if (Asset* a = Find(id)) return a;
+  ComponentRegistry::Global();  // the engine kinds register their asset loaders with their types
   auto& s = Store();
   for (auto& [prefix, loader] : s.loaders) {
     if (id.rfind(prefix, 0) != 0) continue;

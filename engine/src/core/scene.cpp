@@ -282,6 +282,28 @@ class SceneLoader : public LoadContext {
     if (auto* b = dynamic_cast<Behaviour*>(raw); b && !enabled) b->setEnabled(false);
   }
 
+  // Creates every object of a scene file and resolves the references between them.
+  void CreateScene(const nlohmann::json& scene) {
+    if (!scene.is_object()) Fail("expected a scene object with \"objects\"");
+    for (auto& [k, _] : scene.items())
+      if (k != "objects" && k != "settings" && k != "name" && k != "comment")
+        Fail("unknown member \"" + k + "\" of a scene (expected objects, settings)");
+    if (scene.contains("settings") && !scene["settings"].is_object()) {
+      LoadContext::Scope s(*this, "settings");
+      Fail("expected an object");
+    }
+    const auto& objects = scene.contains("objects") ? scene["objects"] : nlohmann::json::array();
+    {
+      LoadContext::Scope s(*this, "objects");
+      if (!objects.is_array()) Fail("expected a list of objects");
+      for (size_t i = 0; i < objects.size(); ++i) {
+        LoadContext::Scope s2(*this, "[" + std::to_string(i) + "]");
+        CreateObject(objects[i], nullptr);
+      }
+    }
+    ResolveAll();
+  }
+
   // Throws away what was created (nothing has woken yet).
   void Rollback() {
     for (SceneObject* r : roots)
@@ -378,24 +400,7 @@ bool SceneManager::LoadSceneFromJson(const nlohmann::json& scene, const std::str
       oldRoots.push_back(o);
   rt.BeginBatch();
   try {
-    if (!scene.is_object()) loader.Fail("expected a scene object with \"objects\"");
-    for (auto& [k, _] : scene.items())
-      if (k != "objects" && k != "settings" && k != "name" && k != "comment")
-        loader.Fail("unknown member \"" + k + "\" of a scene (expected objects, settings)");
-    if (scene.contains("settings") && !scene["settings"].is_object()) {
-      LoadContext::Scope s(loader, "settings");
-      loader.Fail("expected an object");
-    }
-    const auto& objects = scene.contains("objects") ? scene["objects"] : nlohmann::json::array();
-    {
-      LoadContext::Scope s(loader, "objects");
-      if (!objects.is_array()) loader.Fail("expected a list of objects");
-      for (size_t i = 0; i < objects.size(); ++i) {
-        LoadContext::Scope s2(loader, "[" + std::to_string(i) + "]");
-        loader.CreateObject(objects[i], nullptr);
-      }
-    }
-    loader.ResolveAll();
+    loader.CreateScene(scene);
   } catch (const ContentError& e) {
     loader.Rollback();
     rt.EndBatch({});
@@ -431,16 +436,7 @@ bool SceneManager::CheckScene(const std::string& name, std::string& error) {
   rt.BeginBatch();
   bool ok = true;
   try {
-    const auto& objects = j->contains("objects") ? (*j)["objects"] : nlohmann::json::array();
-    {
-      LoadContext::Scope s(loader, "objects");
-      if (!objects.is_array()) loader.Fail("expected a list of objects");
-      for (size_t i = 0; i < objects.size(); ++i) {
-        LoadContext::Scope s2(loader, "[" + std::to_string(i) + "]");
-        loader.CreateObject(objects[i], nullptr);
-      }
-    }
-    loader.ResolveAll();
+    loader.CreateScene(*j);
   } catch (const ContentError& e) {
     error = e.what();
     ok = false;
