@@ -9,6 +9,7 @@
 // NavigationSystem below moves every agent and builds the mesh when a scene loads.
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <vector>
 
 #include "engine/math.h"
@@ -126,7 +127,7 @@ class NavMeshAgent : public Behaviour {
   // Fields (scene keys). Units are world units, seconds and degrees.
   float speed = 3.5f;              // top walking speed, units/s; >= 0
   float angularSpeed = 120.0f;     // turning rate toward the direction of travel, deg/s
-  float acceleration = 8.0f;       // units/s^2 to get up to speed (and to brake, see autoBraking)
+  float acceleration = 8.0f;       // units/s^2 to get up to speed (and to brake, see autoBraking); 0 never starts
   float stoppingDistance = 0.0f;   // stops when the path left is this short, units
   bool autoBraking = true;         // slow down so as to stop at the end instead of halting dead
   float radius = 0.5f;             // body size, units; the mesh keeps the scene's agentRadius
@@ -168,8 +169,10 @@ class NavMeshAgent : public Behaviour {
   // Units/s, as walked during the last frame; zero when standing, stopped or arrived.
   Vector3 velocity() const { return velocity_; }
   // Moves the agent to the mesh point nearest `position` (its path, if any, is worked out
-  // again from there). False, and nothing changes, when no mesh point is that near.
+  // again from there). False, and nothing changes, when no mesh point lies within
+  // NavMesh::SnapHorizontal().
   bool Warp(Vector3 position);
+  // A path could start where the agent stands (the snapping SetDestination uses).
   bool isOnNavMesh() const;
   // Where the agent is on the mesh (with baseOffset); the object follows it while
   // updatePosition is set. Setting it moves the agent there along the surface.
