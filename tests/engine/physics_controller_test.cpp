@@ -16,14 +16,15 @@ class Walker : public Behaviour {
  public:
   Vector3 walk;
   float vertical = 0;
+  float press = -2.0f;  // vertical speed kept while grounded
   bool groundedEver = false, airborneEver = false;
   std::vector<ControllerColliderHit> hits;
   float pushImpulse = 0;
 
   void Update() override {
     auto* cc = GetComponent<CharacterController>();
-    if (cc->isGrounded() && vertical < 0) vertical = -2.0f;
-    vertical += -9.81f * Time::deltaTime;
+    if (cc->isGrounded() && vertical < 0) vertical = press;
+    else vertical += -9.81f * Time::deltaTime;
     cc->Move((walk + Vector3::up() * vertical) * Time::deltaTime);
     (cc->isGrounded() ? groundedEver : airborneEver) = true;
   }
@@ -84,6 +85,23 @@ TEST_F(ControllerTest, WalksOnTheFloorStayingGroundedWithGravity) {
   EXPECT_NEAR(Cc(w)->velocity().x, 2.0f, 0.05f);
   EXPECT_TRUE(HasFlag(Cc(w)->collisionFlags(), CollisionFlags::Below));
   EXPECT_FALSE(HasFlag(Cc(w)->collisionFlags(), CollisionFlags::Sides));
+}
+
+TEST_F(ControllerTest, BarelyPressedToTheFloorItStillCountsAsGrounded) {
+  // The player's mover keeps -0.01 units per second while grounded: a move of a fraction of
+  // a millimetre per frame must still find the floor, standing and walking.
+  Floor();
+  Walker* w = Player({0, 0.5f, 0});
+  w->press = -0.01f;
+  Frames(30);
+  ASSERT_TRUE(Cc(w)->isGrounded());
+  for (int i = 0; i < 200; ++i) {
+    if (i == 100) w->walk = {3, 0, 1};
+    Frames(1);
+    ASSERT_TRUE(Cc(w)->isGrounded()) << "frame " << i;
+  }
+  EXPECT_NEAR(Feet(w).y, 0.08f, 0.02f);
+  EXPECT_NEAR(Feet(w).x, 6.0f, 0.05f);
 }
 
 TEST_F(ControllerTest, SlidesAlongAWallWithoutEnteringIt) {

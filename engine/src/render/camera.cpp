@@ -21,10 +21,11 @@ ScreenState& ScreenData() {
   return s;
 }
 
-// Cameras in creation order.
+// Cameras in creation order. Never freed: cameras still in the scene at program exit are
+// destroyed after function statics are.
 std::vector<Camera*>& Cameras() {
-  static std::vector<Camera*> list;
-  return list;
+  static auto* list = new std::vector<Camera*>;
+  return *list;
 }
 
 }  // namespace
