@@ -1,5 +1,6 @@
 #include "world/TargetIndicatorManager.h"
 
+#include "analytics/AnalyticsManager.h"
 #include "audio/ApplicationManager.h"
 #include "engine/reflect.h"
 
@@ -17,7 +18,6 @@ std::string TargetIndicatorManager::SubLocation(const std::string& lastStayArea)
 
 void TargetIndicatorManager::TimerEventSender(const std::string& funnelStep) {
   const std::string subLocation = SubLocation(ApplicationManager::LastStayArea);
-  // The analytics facade takes (funnelStep, LevelString, "Home", subLocation) once it exists.
-  (void)funnelStep;
-  (void)subLocation;
+  if (AnalyticsManager* analytics = AnalyticsManager::Instance.get())
+    analytics->TimerEventDetatils(funnelStep, LevelString, "Home", subLocation);
 }
