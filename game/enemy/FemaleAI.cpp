@@ -39,7 +39,6 @@ SoundsData* Clips() {
 }  // namespace
 
 void FemaleAI::Reflect(engine::Reflector& r) {
-  Time_Handler::Reflect(r);
   r.field("currentState", currentState);                          // MomState, default ReturningToOriginal
   r.field("_Animator", _Animator);                                // her Animator
   r.field("originalPosition", originalPosition);                  // her place

@@ -3,7 +3,6 @@
 #include "engine/reflect.h"
 
 void PlayerDetection_Handler::Reflect(engine::Reflector& r) {
-  Time_Handler::Reflect(r);
   r.field("isSoundTrigger", isSoundTrigger);  // default true
 }
 

@@ -5,7 +5,6 @@
 
 class Time_Handler : public engine::Behaviour {
  public:
-  void Reflect(engine::Reflector& r) override;
   // Derived classes that override it run this base step first.
   void Update() override;
   // Called once each time the countdown runs out; may re-arm it.
