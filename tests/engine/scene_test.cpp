@@ -5,6 +5,7 @@
 
 #include "engine/content.h"
 #include "engine/json.h"
+#include "engine/physics.h"
 #include "engine/routine.h"
 #include "engine/scene.h"
 #include "engine/testing.h"
@@ -198,6 +199,22 @@ TEST_F(SceneTest, InstantiateCopiesFieldsAndPointsInnerReferencesAtTheCopy) {
   EXPECT_EQ(h->other.get(), world.Find("Outside")->GetComponent<Holder>()) << "outer reference kept";
   EXPECT_EQ(copy->transform()->Find("Eyes")->gameObject()->GetComponent<Holder>()->other.get(), h);
   EXPECT_EQ(Holder::woke, (std::vector<std::string>{"G(Clone)", "Eyes"}));
+}
+
+TEST_F(SceneTest, EnabledSwitchIsReadForCollidersAndKeptByInstantiate) {
+  ASSERT_TRUE(world.LoadSceneJson(R"({"objects": [
+    {"name": "Door", "components": [{"type": "BoxCollider", "enabled": false}, {"type": "Holder", "enabled": false}]}
+  ]})")) << world.error();
+  auto* box = world.Find("Door")->GetComponent<BoxCollider>();
+  ASSERT_NE(box, nullptr);
+  EXPECT_FALSE(box->enabled());
+  EXPECT_FALSE(world.Find("Door")->GetComponent<Holder>()->enabled());
+  SceneObject* copy = Instantiate(world.Find("Door"));
+  EXPECT_FALSE(copy->GetComponent<BoxCollider>()->enabled());
+  EXPECT_FALSE(copy->GetComponent<Holder>()->enabled());
+
+  EXPECT_FALSE(world.LoadSceneJson(R"({"objects": [{"name": "A", "components": [{"type": "MeshFilter", "enabled": false}]}]})"));
+  EXPECT_NE(world.error().find("no on/off switch"), std::string::npos) << world.error();
 }
 
 // ---- records ----

@@ -261,6 +261,11 @@ class Component : public Object {
 
   // Fields by name with units and defaults; serves scene files, records and the inspector.
   virtual void Reflect(Reflector&) {}
+  // Components with an on/off switch (behaviours, colliders) answer these; scene files and
+  // Instantiate use them.
+  virtual bool hasEnabledSwitch() const { return false; }
+  virtual bool enabledSwitch() const { return true; }
+  virtual void setEnabledSwitch(bool) {}
   // Engine components that join a system (colliders, audio sources, ...) hook these.
   virtual void OnAttached() {}
   virtual void OnActiveChanged() {}
@@ -276,8 +281,11 @@ class Behaviour : public Component {
  public:
   bool enabled() const { return enabled_; }
   void setEnabled(bool e);
-  // Enabled, on an active object, and not being destroyed.
+  // Enabled and on an active object.
   bool isActiveAndEnabled() const;
+  bool hasEnabledSwitch() const override { return true; }
+  bool enabledSwitch() const override { return enabled_; }
+  void setEnabledSwitch(bool e) override { setEnabled(e); }
 
   virtual void Awake() {}
   virtual void OnEnable() {}

@@ -42,6 +42,9 @@ class Collider : public Component {
   // Colliders are components, not behaviours, so they keep their own switch.
   bool enabled() const { return enabled_; }
   void setEnabled(bool e);
+  bool hasEnabledSwitch() const override { return true; }
+  bool enabledSwitch() const override { return enabled_; }
+  void setEnabledSwitch(bool e) override { setEnabled(e); }
   // Enabled and on an active object: the collider takes part in queries and contacts.
   bool isActiveAndEnabled() const;
 

@@ -136,6 +136,7 @@ class Runtime {
   void DisableBehaviours(SceneObject* obj);
   void CallOnEnable(Behaviour* b);
   void CallOnDisable(Behaviour* b);
+  std::vector<System*> Systems() const;
   void ResumeRoutines(bool endOfFrame);
   void RunInvokes();
   void FinishDestroys();

@@ -29,8 +29,9 @@ void Application::Quit() { g_quitRequested = true; }
 bool Application::isQuitRequested() { return g_quitRequested; }
 
 Runtime& Runtime::Get() {
-  static Runtime runtime;
-  return runtime;
+  // Never destroyed: systems and objects must not outlive the statics they use at exit.
+  static Runtime* runtime = new Runtime();
+  return *runtime;
 }
 
 Runtime::Runtime() = default;
@@ -39,6 +40,14 @@ void Runtime::AddSystem(std::unique_ptr<System> system) {
   systems_.push_back(std::move(system));
   std::stable_sort(systems_.begin(), systems_.end(),
                    [](auto& a, auto& b) { return a->frameOrder() < b->frameOrder(); });
+}
+
+std::vector<System*> Runtime::Systems() const {
+  // A snapshot: a system created during a pass joins from the next pass on.
+  std::vector<System*> out;
+  out.reserve(systems_.size());
+  for (auto& s : systems_) out.push_back(s.get());
+  return out;
 }
 
 template <class F>
@@ -66,7 +75,7 @@ void Runtime::Step(float rawDeltaTime) {
   // 2. input
   if (readInput) readInput(rawDeltaTime);
   Input::NewFrame(rawDeltaTime);
-  for (auto& s : systems_) s->AfterInput();
+  for (System* s : Systems()) s->AfterInput();
 
   // 3. time
   Time::unscaledDeltaTime = rawDeltaTime;
@@ -94,8 +103,8 @@ void Runtime::Step(float rawDeltaTime) {
     Time::fixedTime += step;
     Time::inFixedStep = true;
     ForBehaviours([](Behaviour* b) { b->FixedUpdate(); });
-    for (auto& s : systems_) s->FixedStep(Time::fixedDeltaTime);
-    for (auto& s : systems_) s->AfterFixedStep(Time::fixedDeltaTime);
+    for (System* s : Systems()) s->FixedStep(Time::fixedDeltaTime);
+    for (System* s : Systems()) s->AfterFixedStep(Time::fixedDeltaTime);
     Time::inFixedStep = false;
   }
 
@@ -109,7 +118,7 @@ void Runtime::Step(float rawDeltaTime) {
   RunInvokes();
 
   // 8. systems
-  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->FrameUpdate(Time::deltaTime);
+  for (System* s : Systems()) s->FrameUpdate(Time::deltaTime);
 
   // 9. LateUpdate
   ForBehaviours([](Behaviour* b) {
@@ -117,11 +126,11 @@ void Runtime::Step(float rawDeltaTime) {
   });
 
   // 10. render
-  for (auto& s : systems_) s->Render();
+  for (System* s : Systems()) s->Render();
 
   // 11. end of frame
   ResumeRoutines(true);
-  for (auto& s : systems_) s->EndOfFrame();
+  for (System* s : Systems()) s->EndOfFrame();
   FinishDestroys();
   behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
   objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
@@ -172,7 +181,7 @@ void Runtime::NotifyQuit() {
 }
 
 void Runtime::NotifySceneLoaded(const nlohmann::json& settings) {
-  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnSceneLoaded(settings);
+  for (System* s : Systems()) s->OnSceneLoaded(settings);
   sceneLoaded.Invoke(activeScene_);
   Trace::Emit("scene", {{"name", activeScene_}, {"index", activeBuildIndex_}});
 }
@@ -350,7 +359,7 @@ void Runtime::FreeObject(SceneObject* obj) {
     for (size_t i = 0; i < o->components_.size(); ++i)
       if (auto* b = dynamic_cast<Behaviour*>(o->components_[i].get()); b && b->awoken_) b->OnDestroy();
   for (SceneObject* o : subtree) {
-    for (auto& s : systems_) s->OnObjectDestroyed(o);
+    for (System* s : Systems()) s->OnObjectDestroyed(o);
     for (size_t i = 0; i < o->components_.size(); ++i) {
       Component* c = o->components_[i].get();
       if (auto* b = dynamic_cast<Behaviour*>(c)) {

@@ -278,8 +278,12 @@ class SceneLoader : public LoadContext {
       LoadContext::Scope s(*this, "enabled");
       FieldTraits<bool>::FromJson(spec["enabled"], enabled, *this);
     }
+    if (spec.contains("enabled") && !c->hasEnabledSwitch()) {
+      LoadContext::Scope s(*this, "enabled");
+      Fail(type + " has no on/off switch; remove \"enabled\"");
+    }
     Component* raw = obj->AddComponent(std::move(c));
-    if (auto* b = dynamic_cast<Behaviour*>(raw); b && !enabled) b->setEnabled(false);
+    if (!enabled) raw->setEnabledSwitch(false);
   }
 
   // Creates every object of a scene file and resolves the references between them.
@@ -573,8 +577,7 @@ void CopyTree(const SceneObject* src, Transform* parent, CopyContext& map,
     for (size_t i = 0; i < from.fields.size() && i < to.fields.size(); ++i)
       to.fields[i].assign(to.fields[i].ptr, from.fields[i].ptr);
     Component* raw = dst->AddComponent(std::move(copy));
-    if (auto* sb = dynamic_cast<const Behaviour*>(c.get()); sb && !sb->enabled())
-      static_cast<Behaviour*>(raw)->setEnabled(false);
+    if (!c->enabledSwitch()) raw->setEnabledSwitch(false);
     map.map[c.get()] = raw;
     pairs.push_back({raw, c.get()});
   }
