@@ -1,0 +1,190 @@
+// The player's development scene run by the sim with its input file: the movement conditions
+// in order (walk, the cut jump under the ceiling, the run off the ledge and its landing, the
+// stop while the settings are open and the walk on after), footsteps on each floor while
+// walking and none while running, the settings pause, and the first-move tutorial's key.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using nlohmann::json;
+
+namespace {
+
+struct SimRun {
+  int status = -1;
+  std::vector<json> events;
+  std::string errors;
+};
+
+SimRun RunSim(const std::string& args) {
+  SimRun run;
+  auto dir = std::filesystem::temp_directory_path() / "sneakout-player-sandbox";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const auto errFile = dir / "stderr.txt";
+  std::string cmd = std::string(SNEAKOUT_SIM) + " " + args + " --data-dir " + dir.string() + " 2>" + errFile.string();
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return run;
+  std::string out;
+  std::array<char, 4096> buf;
+  while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+  const int st = pclose(p);
+  run.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty() && line[0] == '{') run.events.push_back(json::parse(line, nullptr, false));
+  std::ifstream err(errFile);
+  run.errors.assign(std::istreambuf_iterator<char>(err), {});
+  std::filesystem::remove_all(dir);
+  return run;
+}
+
+std::string InputFile() {
+  const char* root = std::getenv("SNEAKOUT_CONTENT_DIR");
+  std::filesystem::path content = root ? root : "content";
+  return (content / "scenes/dev/PlayerSandbox.input.jsonl").string();
+}
+
+struct Change {
+  int frame;
+  double t;
+  std::string value;
+};
+
+class PlayerSandbox : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    run_ = new SimRun(RunSim("--scene dev/PlayerSandbox --input " + InputFile() + " --seconds 10 --trace"));
+  }
+  static void TearDownTestSuite() {
+    delete run_;
+    run_ = nullptr;
+  }
+  static const SimRun& Run() { return *run_; }
+
+  static std::vector<Change> Conditions() {
+    std::vector<Change> out;
+    for (const json& e : Run().events)
+      if (e.value("event", "") == "state" && e.value("object", "") == "Player" &&
+          e.value("field", "") == "CurrentMoveCondition")
+        out.push_back({e["frame"].get<int>(), e["t"].get<double>(), e["value"].get<std::string>()});
+    return out;
+  }
+  static std::vector<int> FootstepFrames() {
+    std::vector<int> out;
+    for (const json& e : Run().events)
+      if (e.value("event", "") == "sound" && e.value("source", "") == "Effects" && e.value("mode", "") == "oneshot")
+        out.push_back(e["frame"].get<int>());
+    return out;
+  }
+  // The frame of the n-th change to `value` (0-based), or -1.
+  static int FrameOf(const std::string& value, int n = 0) {
+    for (const Change& c : Conditions())
+      if (c.value == value && n-- == 0) return c.frame;
+    return -1;
+  }
+
+ private:
+  static inline SimRun* run_ = nullptr;
+};
+
+TEST_F(PlayerSandbox, RunsCleanly) {
+  ASSERT_EQ(Run().status, 0) << Run().errors;
+  for (const json& e : Run().events) {
+    if (e.value("event", "") != "log") continue;
+    EXPECT_NE(e.value("level", ""), "error") << e.dump();
+  }
+}
+
+TEST_F(PlayerSandbox, MovementConditionsFollowTheScriptInOrder) {
+  std::vector<std::string> values;
+  for (const Change& c : Conditions()) values.push_back(c.value);
+  // Settling onto the grass, walking, the jump under the ceiling, walking on, running off the
+  // ledge and landing still running, walking below, stopped by the open panel, walking on
+  // after it closes, and stopping when the stick is let go.
+  std::vector<std::string> expected = {"Fall", "Fell", "Idle", "Walk", "Jump", "Fall", "Fell", "Walk", "Run",
+                                       "Fall", "Fell", "Run",  "Walk", "Idle", "Walk", "Idle"};
+  EXPECT_EQ(values, expected);
+  // Never the same value twice in a row.
+  for (size_t i = 1; i < values.size(); ++i) EXPECT_NE(values[i], values[i - 1]);
+}
+
+TEST_F(PlayerSandbox, TheLowCeilingCutsTheJumpAndTheLedgeFallIsLong) {
+  int jump = FrameOf("Jump");
+  int landed = FrameOf("Fell", 1);
+  ASSERT_GT(jump, 0);
+  ASSERT_GT(landed, jump);
+  // A free jump at 6 u/s under a gravity of 20 stays up 0.6 s (36 frames); the ceiling cuts it.
+  EXPECT_LT(landed - jump, 20);
+  // Running off the ledge: the landing comes in the frame of the Fell, with Run at once.
+  int fall = FrameOf("Fall", 2);
+  int down = FrameOf("Fell", 2);
+  ASSERT_GT(down, fall);
+  EXPECT_GE((down - fall) / 60.0, 0.6) << "long enough for the camera's landing";
+  EXPECT_EQ(FrameOf("Run", 1), down);
+}
+
+TEST_F(PlayerSandbox, FootstepsOnEachFloorWhileWalkingAndNoneWhileRunning) {
+  int walk = FrameOf("Walk");
+  ASSERT_GT(walk, 0);
+  // At 3 units a second from z = -6 the grass ends at z = -2 (80 frames), the carpet at z = 4
+  // (200 frames); the jump keeps the walking speed.
+  int grass = 0, carpet = 0, concrete = 0;
+  int runStart = FrameOf("Run"), runEnd = FrameOf("Walk", 2);
+  for (int f : FootstepFrames()) {
+    int since = f - walk;
+    if (since < 80) ++grass;
+    else if (since < 200) ++carpet;
+    else if (f < runStart) ++concrete;
+    EXPECT_FALSE(f >= runStart && f < runEnd) << "a footstep while running at frame " << f;
+  }
+  EXPECT_GE(grass, 2);
+  EXPECT_GE(carpet, 2);
+  EXPECT_GE(concrete, 2);
+  // Left and right alternate.
+  std::vector<std::string> clips;
+  for (const json& e : Run().events)
+    if (e.value("event", "") == "sound" && e.value("source", "") == "Effects") clips.push_back(e["clip"]);
+  ASSERT_GE(clips.size(), 6u);
+  for (size_t i = 1; i < clips.size(); ++i) EXPECT_NE(clips[i], clips[i - 1]);
+}
+
+TEST_F(PlayerSandbox, TheOpenPanelStopsThePlayerAndTheClock) {
+  int stopped = FrameOf("Idle", 1);
+  int walksOn = FrameOf("Walk", 3);
+  ASSERT_GT(stopped, 0);
+  ASSERT_GT(walksOn, stopped + 30) << "the panel stays open for a while";
+  double tStopped = 0, tWalksOn = 0;
+  for (const Change& c : Conditions()) {
+    if (c.frame == stopped) tStopped = c.t;
+    if (c.frame == walksOn) tWalksOn = c.t;
+  }
+  // Game time stood still while the panel was open (one frame runs after the close).
+  EXPECT_LT(tWalksOn - tStopped, 0.05);
+}
+
+TEST_F(PlayerSandbox, TheFirstMoveStoresTheTutorialKeyOnce) {
+  int writes = 0;
+  for (const json& e : Run().events)
+    if (e.value("event", "") == "prefs" && e.value("key", "") == "isTutorial") {
+      ++writes;
+      EXPECT_EQ(e["value"], 1);
+      EXPECT_GT(e["frame"].get<int>(), FrameOf("Walk"));
+    }
+  EXPECT_EQ(writes, 1);
+  // No slider moved, so no sensitivity key was written.
+  for (const json& e : Run().events) {
+    if (e.value("event", "") != "prefs") continue;
+    EXPECT_EQ(e.value("key", "").find("SensivitySetup"), std::string::npos);
+  }
+}
+
+}  // namespace
