@@ -1,8 +1,8 @@
 #include "player/FirstPersonController.h"
 
-#include "engine/reflect.h"
 #include "engine/camera.h"
 #include "engine/input.h"
+#include "engine/reflect.h"
 #include "engine/time.h"
 
 using engine::Input;

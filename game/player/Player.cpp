@@ -1,7 +1,7 @@
 #include "player/Player.h"
 
-#include "engine/reflect.h"
 #include "engine/log.h"
+#include "engine/reflect.h"
 #include "engine/trace.h"
 #include "player/CapsuleMovement.h"
 #include "player/PlayerInputTuner.h"

@@ -1,7 +1,7 @@
 #include "player/PlayerInputTuner.h"
 
-#include "engine/reflect.h"
 #include "engine/input.h"
+#include "engine/reflect.h"
 #include "player/MobilePlayerInputHandler.h"
 #include "player/OldPlayerInputHandler.h"
 

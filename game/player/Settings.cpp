@@ -1,8 +1,8 @@
 #include "player/Settings.h"
 
-#include "engine/reflect.h"
 #include "audio/ApplicationManager.h"
 #include "enemy/FemaleAI.h"
+#include "engine/reflect.h"
 #include "flow/GameManager.h"
 #include "player/PlayerInputTuner.h"
 #include "player/SettingsInputTuner.h"

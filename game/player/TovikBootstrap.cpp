@@ -1,7 +1,7 @@
 #include "player/TovikBootstrap.h"
 
-#include "engine/reflect.h"
 #include "engine/log.h"
+#include "engine/reflect.h"
 #include "player/InputConfig.h"
 #include "player/Player.h"
 #include "player/PlayerInputTuner.h"
