@@ -4,6 +4,7 @@
 // walking and none while running, the settings pause, and the first-move tutorial's key.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -26,7 +27,8 @@ struct SimRun {
 
 SimRun RunSim(const std::string& args) {
   SimRun run;
-  auto dir = std::filesystem::temp_directory_path() / "sneakout-player-sandbox";
+  // One folder per process: ctest runs the cases of this file side by side.
+  auto dir = std::filesystem::temp_directory_path() / ("sneakout-player-sandbox-" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const auto errFile = dir / "stderr.txt";
