@@ -39,6 +39,8 @@ struct BoundCase {
   bool accepted;
 };
 
+void PrintTo(const BoundCase& c, std::ostream* os) { *os << c.name; }
+
 class SensitiveDataBounds : public ::testing::TestWithParam<BoundCase> {
  protected:
   gametest::GameWorld world;

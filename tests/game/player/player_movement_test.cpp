@@ -302,6 +302,8 @@ struct NoRiseCase {
   int setup;  // 0: ground ray too short, 1: request in the landing frame, 2: standing at height 0
 };
 
+void PrintTo(const NoRiseCase& c, std::ostream* os) { *os << c.name; }
+
 class JumpWithoutRiseTest : public PlayerTest, public ::testing::WithParamInterface<NoRiseCase> {};
 
 TEST_P(JumpWithoutRiseTest, HandsBackToWalkingSoThePlayerIsNeverStuck) {
@@ -378,6 +380,8 @@ struct SurfaceCase {
   const char* left;  // first footstep's clip, nullptr for silence
   const char* right;
 };
+
+void PrintTo(const SurfaceCase& c, std::ostream* os) { *os << c.name; }
 
 class FootstepTest : public PlayerTest, public ::testing::WithParamInterface<SurfaceCase> {};
 
