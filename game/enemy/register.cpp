@@ -13,7 +13,10 @@ void RegisterEnemy(engine::ComponentRegistry& registry) {
       .Method("ResetTimer", &FemaleAI::ResetTimer)
       .Method("ClearText", &FemaleAI::ClearText)
       .Method("HandleCheckingRoomState", &FemaleAI::HandleCheckingRoomState);
-  registry.Register<PlayerDetection_Handler>("PlayerDetection_Handler");
+  registry.Register<PlayerDetection_Handler>("PlayerDetection_Handler")
+      .Method("AfterFunc", &PlayerDetection_Handler::AfterFunc)
+      .Method("DelayShake", &PlayerDetection_Handler::DelayShake)
+      .Method("LoadNextSceneInSequence", &PlayerDetection_Handler::LoadNextSceneInSequence);
   registry.Register<RandomDialogues>("RandomDialogues").Method("ClearText", &RandomDialogues::ClearText);
   registry.Register<CharacterLookAtPlayer>("CharacterLookAtPlayer");
   registry.Register<PlayerLookAtEnemy>("PlayerLookAtEnemy");
