@@ -186,7 +186,10 @@ engine::Routine PlayerDetection_Handler::Scolding(engine::Ref<engine::SceneObjec
   // The first turning frame is this one, at factor 0.
   float elapsed = 0.0f;
   while (elapsed < kCameraTurnSeconds) {
-    if (cam) cam->transform()->setRotation(Quaternion::Slerp(cam->transform()->rotation(), target, elapsed / kCameraTurnSeconds));
+    if (cam) {
+      engine::Transform* t = cam->transform();
+      t->setRotation(Quaternion::Slerp(t->rotation(), target, elapsed / kCameraTurnSeconds));
+    }
     elapsed += engine::Time::deltaTime;
     co_await engine::NextFrame{};
   }
@@ -207,7 +210,7 @@ engine::Routine PlayerDetection_Handler::Scolding(engine::Ref<engine::SceneObjec
       {"Don\u2019t lie to me. You know what happens when you disobey.", clips ? clips->momChat4 : Clip()},
       {"This time, no excuses", clips ? clips->momChat5 : Clip()},
   };
-  for (const auto& [text, clip] : lines) co_await PlayDialogue(text, clip.get());
+  for (const auto& [text, clip] : lines) co_await PlayDialogue(text, clip);
 
   if (_FemaleAI && _FemaleAI->agent) _FemaleAI->agent->setIsStopped(false);
   if (player) SendMotherTo(player->transform()->position());
@@ -215,15 +218,14 @@ engine::Routine PlayerDetection_Handler::Scolding(engine::Ref<engine::SceneObjec
   HoldAmbientLines(false);
 }
 
-engine::Routine PlayerDetection_Handler::PlayDialogue(std::string dialogue, engine::AudioClip* clip) {
+engine::Routine PlayerDetection_Handler::PlayDialogue(std::string dialogue, engine::Ref<engine::AudioClip> clip) {
   UI_Manager::WriteDialogue(dialogue);
-  engine::Ref<engine::AudioClip> line(clip);
   engine::Ref<engine::AudioSource> channel(EffectsChannel());
   if (channel) {
-    channel->clip = line;
+    channel->clip = clip;
     channel->Play();
   }
-  co_await engine::WaitForSeconds{line ? line->length : 0.0f};
+  co_await engine::WaitForSeconds{clip ? clip->length : 0.0f};
   if (channel) channel->clip = nullptr;
 }
 
@@ -295,7 +297,8 @@ void PlayerDetection_Handler::LoadNextSceneInSequence() {
   std::string sublocation;
   if (index < SceneEventName.size()) sublocation = SceneEventName[index];
   else engine::Log::Warning("PlayerDetection_Handler: no SceneEventName for \"" + sceneSequence[index] + "\"");
-  if (AnalyticsManager* analytics = AnalyticsManager::Instance.get()) analytics->PunishmentEventDetails("Home", sublocation);
+  if (AnalyticsManager* analytics = AnalyticsManager::Instance.get())
+    analytics->PunishmentEventDetails("Home", sublocation);
   engine::SceneManager::LoadScene(sceneSequence[index]);
   currentSceneIndex += 1;
   engine::Prefs::SetInt(kCurrentSceneIndex, currentSceneIndex);

@@ -52,7 +52,7 @@ class PlayerDetection_Handler : public Time_Handler {
   void DelayShake();
   void LoadNextSceneInSequence();
   // Says one line on the dialogue line with its clip on the effects channel; done when spoken.
-  engine::Routine PlayDialogue(std::string dialogue, engine::AudioClip* clip);
+  engine::Routine PlayDialogue(std::string dialogue, engine::Ref<engine::AudioClip> clip);
 
  private:
   void CastPendingRay();
