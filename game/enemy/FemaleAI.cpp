@@ -77,7 +77,9 @@ void FemaleAI::Start() {
 
 void FemaleAI::Update() {
   Time_Handler::Update();
-  if (!hasReachedDestination && agent && agent->remainingDistance() <= kArrivalDistance) {
+  // A destination set earlier in this frame (the dog calls from the physics step) still
+  // reads the old path's distance until the next frame; that is no arrival at the new one.
+  if (!hasReachedDestination && agent && !agent->pathPending() && agent->remainingDistance() <= kArrivalDistance) {
     hasReachedDestination = true;
     OnArrived();
   }

@@ -400,6 +400,37 @@ TEST_F(MotherTest, BellWhileWalkingKeepsHerCourseUntilTheWaitEnds) {
   EXPECT_LT(Vector3::Distance(agent->destination(), {-8, 0, 0}), 0.3f) << "6 s after the bell she heads outside";
 }
 
+// Sends her off from the physics step, as the dog does.
+class PhysicsStepSender : public engine::Behaviour {
+ public:
+  FemaleAI* mom = nullptr;
+  bool armed = false;
+  int afterRuns = 0;
+  int sentFrame = 0;
+  void FixedUpdate() override {
+    if (!armed) return;
+    armed = false;
+    sentFrame = engine::Time::frameCount;
+    mom->ChangeState(State::MoveToDynamicLocation, [this] { ++afterRuns; }, Vector3(8, 0, 0));
+  }
+};
+
+TEST_F(MotherTest, ADestinationSetEarlierInTheFrameIsNotAnArrivalAtTheOldOne) {
+  Load({.minTimer = 60, .maxTimer = 60});
+  Run(1);
+  ASSERT_TRUE(mom->hasReachedDestination) << "washing at her place";
+  auto* sender = world.CreateWith<PhysicsStepSender>("Dog");
+  sender->mom = mom;
+  world.Step(1, kDt);
+  sender->armed = true;
+  world.Step(1, kDt);
+  ASSERT_EQ(sender->sentFrame, engine::Time::frameCount);
+  EXPECT_FALSE(mom->hasReachedDestination) << "the old path's distance must not count for the new one";
+  EXPECT_EQ(sender->afterRuns, 0);
+  RunUntil([&] { return sender->afterRuns == 1; }, 10);
+  EXPECT_LT(Vector3::Distance(world.Find("Mother")->transform()->position(), {8, 0, 0}), 0.6f);
+}
+
 TEST_F(MotherTest, PausePanelFreezesTheCountdown) {
   Load({.minTimer = 30, .maxTimer = 30});
   Run(1);
