@@ -277,6 +277,11 @@ TEST_F(AnimatorTest, IkPassFollowsTheUpdateAndKeepsLookAtValues) {
   Time::timeScale = 0;
   world.Step(3);
   EXPECT_EQ(listener->ikLayers.size(), 1u);
+  // A look-at lasts one pass: once nobody sets it, the head lets go.
+  Time::timeScale = 1;
+  listener->setEnabled(false);
+  world.Step(1);
+  EXPECT_FLOAT_EQ(animator->lookAt().weight, 0.0f);
 }
 
 // ---- clip events ----

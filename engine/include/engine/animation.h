@@ -274,6 +274,7 @@ class Animator : public Behaviour {
   void SetLookAtWeight(float weight, float bodyWeight = 0, float headWeight = 1, float eyesWeight = 0,
                        float clampWeight = 0.5f);
   void SetLookAtPosition(Vector3 position);
+  // Look-at goals last one IK pass: each pass starts at weight 0 before OnAnimatorIK runs.
   const AnimatorLookAt& lookAt() const { return lookAt_; }
 
   std::string GetCurrentStateName() const;

@@ -327,7 +327,10 @@ void AnimatorIKSystem::FrameUpdate(float dt) {
   auto* animators = Runtime::Get().FindSystem<AnimatorSystem>();
   if (!animators) return;
   animators->ForEach([](Animator* a) {
-    if (a->controller) a->gameObject()->SendAnimatorIK(0);
+    if (!a->controller) return;
+    // A look-at holds for one pass: it ends when no behaviour sets it again.
+    a->SetLookAtWeight(0.0f);
+    a->gameObject()->SendAnimatorIK(0);
   });
 }
 
