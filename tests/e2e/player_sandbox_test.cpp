@@ -1,7 +1,8 @@
 // The player's development scene run by the sim with its input file: the movement conditions
 // in order (walk, the cut jump under the ceiling, the run off the ledge and its landing, the
-// stop while the settings are open and the walk on after), footsteps on each floor while
-// walking and none while running, the settings pause, and the first-move tutorial's key.
+// stop while the settings are open and the walk on after), footsteps on each floor with that
+// floor's clips while walking and none while running, the camera's bob, jump and hard-landing
+// states, the settings pause, and the first-move tutorial's key.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -80,10 +82,29 @@ class PlayerSandbox : public ::testing::Test {
         out.push_back({e["frame"].get<int>(), e["t"].get<double>(), e["value"].get<std::string>()});
     return out;
   }
-  static std::vector<int> FootstepFrames() {
-    std::vector<int> out;
+  struct Sound {
+    int frame;
+    std::string clip;
+  };
+  // One-shots on the effects channel: the footsteps and the jump.
+  static std::vector<Sound> Effects() {
+    std::vector<Sound> out;
     for (const json& e : Run().events)
       if (e.value("event", "") == "sound" && e.value("source", "") == "Effects" && e.value("mode", "") == "oneshot")
+        out.push_back({e["frame"].get<int>(), e.value("clip", "")});
+    return out;
+  }
+  static std::vector<Sound> Footsteps() {
+    std::vector<Sound> out;
+    for (const Sound& s : Effects())
+      if (s.clip.rfind("clips/Step", 0) == 0) out.push_back(s);
+    return out;
+  }
+  // The frames at which the camera's animator entered `state`.
+  static std::vector<int> CameraStateFrames(const std::string& state) {
+    std::vector<int> out;
+    for (const json& e : Run().events)
+      if (e.value("event", "") == "anim" && e.value("object", "") == "Camera" && e.value("state", "") == state)
         out.push_back(e["frame"].get<int>());
     return out;
   }
@@ -134,29 +155,59 @@ TEST_F(PlayerSandbox, TheLowCeilingCutsTheJumpAndTheLedgeFallIsLong) {
   EXPECT_EQ(FrameOf("Run", 1), down);
 }
 
-TEST_F(PlayerSandbox, FootstepsOnEachFloorWhileWalkingAndNoneWhileRunning) {
+TEST_F(PlayerSandbox, FootstepsOnEachFloorWithItsClipsWhileWalkingAndNoneWhileRunning) {
   int walk = FrameOf("Walk");
   ASSERT_GT(walk, 0);
   // At 3 units a second from z = -6 the grass ends at z = -2 (80 frames), the carpet at z = 4
-  // (200 frames); the jump keeps the walking speed.
-  int grass = 0, carpet = 0, concrete = 0;
+  // (200 frames); the jump keeps the walking speed. Below the ledge is concrete again.
+  std::map<std::string, int> perFloor;
   int runStart = FrameOf("Run"), runEnd = FrameOf("Walk", 2);
-  for (int f : FootstepFrames()) {
-    int since = f - walk;
-    if (since < 80) ++grass;
-    else if (since < 200) ++carpet;
-    else if (f < runStart) ++concrete;
-    EXPECT_FALSE(f >= runStart && f < runEnd) << "a footstep while running at frame " << f;
+  std::vector<Sound> steps = Footsteps();
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const Sound& s = steps[i];
+    int since = s.frame - walk;
+    std::string floor = since < 80 ? "Grass" : since < 200 ? "Carpet" : "Concrete";
+    // The feet alternate from the left, across floor changes too.
+    std::string foot = i % 2 == 0 ? "Left" : "Right";
+    EXPECT_EQ(s.clip, "clips/Step" + floor + foot) << "footstep " << i << " at frame " << s.frame;
+    EXPECT_FALSE(s.frame >= runStart && s.frame < runEnd) << "a footstep while running at frame " << s.frame;
+    if (s.frame < runStart) ++perFloor[floor];
   }
-  EXPECT_GE(grass, 2);
-  EXPECT_GE(carpet, 2);
-  EXPECT_GE(concrete, 2);
-  // Left and right alternate.
-  std::vector<std::string> clips;
-  for (const json& e : Run().events)
-    if (e.value("event", "") == "sound" && e.value("source", "") == "Effects") clips.push_back(e["clip"]);
-  ASSERT_GE(clips.size(), 6u);
-  for (size_t i = 1; i < clips.size(); ++i) EXPECT_NE(clips[i], clips[i - 1]);
+  EXPECT_GE(perFloor["Grass"], 2);
+  EXPECT_GE(perFloor["Carpet"], 2);
+  EXPECT_GE(perFloor["Concrete"], 2);
+  // The only other effect is the jump's own sound, in the jump's frame.
+  int jumps = 0;
+  for (const Sound& s : Effects()) {
+    if (s.clip.rfind("clips/Step", 0) == 0) continue;
+    EXPECT_EQ(s.clip, "clips/PlayerJump");
+    EXPECT_EQ(s.frame, FrameOf("Jump"));
+    ++jumps;
+  }
+  EXPECT_EQ(jumps, 1);
+}
+
+TEST_F(PlayerSandbox, TheCameraBobsWhileWalkingDipsOnTheJumpAndLandsHardOnlyAfterTheLongFall) {
+  int walk = FrameOf("Walk"), jump = FrameOf("Jump");
+  ASSERT_GT(walk, 0);
+  ASSERT_GT(jump, walk);
+  // The "Move" blend climbs toward 0.5 while walking and passes the controller's threshold
+  // before the jump.
+  std::vector<int> walks = CameraStateFrames("Walk");
+  ASSERT_FALSE(walks.empty());
+  EXPECT_GT(walks.front(), walk);
+  EXPECT_LT(walks.front(), jump);
+  // The "Jump" trigger fires with the jump.
+  std::vector<int> jumpStates = CameraStateFrames("Jump");
+  ASSERT_EQ(jumpStates.size(), 1u);
+  EXPECT_GE(jumpStates.front(), jump);
+  EXPECT_LE(jumpStates.front(), jump + 1);
+  // "Fell" plays once: on landing from the ledge, at least 0.6 s after leaving it. Neither the
+  // settling drop at the start nor the jump cut by the ceiling is in the air that long.
+  int fall = FrameOf("Fall", 2), landed = FrameOf("Fell", 2);
+  ASSERT_GT(landed, fall);
+  EXPECT_GE((landed - fall) / 60.0, 0.6);
+  EXPECT_EQ(CameraStateFrames("Fell"), std::vector<int>{landed});
 }
 
 TEST_F(PlayerSandbox, TheOpenPanelStopsThePlayerAndTheClock) {
