@@ -32,7 +32,11 @@ class Recorder : public Behaviour {
       Invoke("Late", [this] { g_log.push_back(label + ".Invoke"); }, 0.0f);
     }
   }
-  void FixedUpdate() override { g_log.push_back(label + ".FixedUpdate"); }
+  float fixedDelta = 0.0f;
+  void FixedUpdate() override {
+    fixedDelta = Time::deltaTime;
+    g_log.push_back(label + ".FixedUpdate");
+  }
   void Update() override { g_log.push_back(label + ".Update"); }
   void LateUpdate() override { g_log.push_back(label + ".LateUpdate"); }
   void OnDestroy() override { g_log.push_back(label + ".OnDestroy"); }
@@ -100,6 +104,8 @@ TEST_F(FrameTest, PhysicsStepsFollowScaledTime) {
   world.Step(1, 0.01f);  // carried 0.01 + 0.01: one more step
   EXPECT_EQ(fixedCount(), 1);
   Take();
+  EXPECT_FLOAT_EQ(r->fixedDelta, 0.02f) << "frame time inside a physics step is the step";
+  EXPECT_FLOAT_EQ(Time::deltaTime, 0.01f);
   Time::timeScale = 0.0f;
   world.Step(5, 0.05f);
   EXPECT_EQ(fixedCount(), 0);

@@ -3,7 +3,7 @@
 namespace engine {
 
 struct Time {
-  static inline float deltaTime = 0.0f;           // scaled, clamped frame time (s)
+  static inline float deltaTime = 0.0f;           // scaled, clamped frame time (s); the step inside physics steps
   static inline float unscaledDeltaTime = 0.0f;   // raw frame time (s)
   static inline float fixedDeltaTime = 0.02f;     // physics step (s)
   static inline float timeScale = 1.0f;           // 0 pauses scaled time

@@ -98,14 +98,17 @@ void Runtime::Step(float rawDeltaTime) {
   // 5. physics steps
   accumulator_ += Time::deltaTime;
   const double step = Time::fixedDeltaTime;
+  const float frameDelta = Time::deltaTime;
   while (step > 0.0 && accumulator_ >= step - 1e-9) {
     accumulator_ -= step;
     Time::fixedTime += step;
     Time::inFixedStep = true;
+    Time::deltaTime = Time::fixedDeltaTime;  // inside a physics step, frame time is the step
     ForBehaviours([](Behaviour* b) { b->FixedUpdate(); });
     for (System* s : Systems()) s->FixedStep(Time::fixedDeltaTime);
     for (System* s : Systems()) s->AfterFixedStep(Time::fixedDeltaTime);
     Time::inFixedStep = false;
+    Time::deltaTime = frameDelta;
   }
 
   // 6. Update
