@@ -408,6 +408,10 @@ TEST_P(FootstepTest, EveryHalfSecondOfMovementOnTheFirstSurfaceFlagAlternatingFe
   }
   if (!GetParam().left) {
     EXPECT_TRUE(clips.empty());
+    // The silent steps did not change the foot: the first step once on grass is the left.
+    ApplicationManager::isOnGrass = true;
+    ASSERT_TRUE(world.StepUntil([&] { return !world.trace().OfKind("sound").empty(); }, 60, kDt));
+    EXPECT_EQ(world.trace().OfKind("sound").back()["clip"], "clips/GrassL");
     return;
   }
   ASSERT_EQ(clips.size(), 3u);  // 100 frames: at 0.5, 1.0 and 1.5 s of movement
@@ -419,10 +423,20 @@ TEST_P(FootstepTest, EveryHalfSecondOfMovementOnTheFirstSurfaceFlagAlternatingFe
   EXPECT_NEAR(times[1] - times[0], 0.5, kDt * 1.5);
   EXPECT_NEAR(times[2] - times[1], 0.5, kDt * 1.5);
 
-  // Standing still keeps the timer where it was and plays nothing.
+  // Standing still keeps the timer where it was and plays nothing: walking on, the next
+  // step comes after the rest of the half second, not a whole one.
+  double sinceLastStep = engine::Time::time - times[2];
   touch->SetMoveInput({0, 0});
   world.Step(60, kDt);
   EXPECT_EQ(world.trace().OfKind("sound").size(), 3u);
+  touch->SetMoveInput({1, 0});
+  int frames = 0;
+  ASSERT_TRUE(world.StepUntil([&] {
+    ++frames;
+    return world.trace().OfKind("sound").size() > 3;
+  }, 60, kDt));
+  EXPECT_LT(frames * kDt, 0.5 - sinceLastStep + 3 * kDt);
+  EXPECT_EQ(world.trace().OfKind("sound").back()["clip"], GetParam().right);
 }
 
 INSTANTIATE_TEST_SUITE_P(
