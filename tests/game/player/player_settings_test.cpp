@@ -3,7 +3,9 @@
 // read at start; the input-type dropdown; and every encoding of the preferences saver.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/ApplicationManager.h"
@@ -18,6 +20,7 @@
 #include "player/Player.h"
 #include "player/PlayerInputTuner.h"
 #include "player/PreferencesSaver.h"
+#include "player/InputTypeSetup.h"
 #include "player/Settings.h"
 
 namespace {
@@ -156,6 +159,36 @@ TEST_F(SettingsTest, ADamagedSavedInputTypeIsIgnoredWithAnError) {
   Load();
   EXPECT_TRUE(world.Find("ControlCanvas/Controls")->activeSelf());
   EXPECT_TRUE(world.log().Contains(engine::LogLevel::Error, "input type 7"));
+}
+
+TEST(InputTypeSetupTest, WithoutSavingTheChoiceActsAtOnceButTheNextStartUsesTheConfiguredType) {
+  gametest::GameWorld world;
+  // Kept by an earlier build that saved the choice.
+  Prefs::SetInt("currentInputTypeInputTypeSetup", 1);
+  auto* dropdown = world.CreateWith<engine::Dropdown>("InputType");
+  auto start = [&] {
+    auto type = std::make_shared<ReactiveProperty<InputType>>(InputType::Mobile);  // as InputConfig says
+    auto setup = std::make_unique<InputTypeSetup>();
+    setup->inputTypeDropdown = dropdown;
+    setup->isSaveInputType = false;
+    setup->Initialize(type);
+    return std::make_pair(type, std::move(setup));
+  };
+  auto [type, setup] = start();
+  EXPECT_EQ(type->Value(), InputType::Mobile) << "a kept choice is not read";
+  EXPECT_EQ(dropdown->value(), 0);
+
+  Prefs::DeleteKey("currentInputTypeInputTypeSetup");
+  std::vector<InputType> seen;
+  type->Subscribe([&](InputType t) { seen.push_back(t); });
+  dropdown->setValue(1);
+  EXPECT_EQ(seen, std::vector<InputType>{InputType::KeyboardMouse}) << "the choice acts at once";
+  EXPECT_FALSE(Prefs::HasKey("currentInputTypeInputTypeSetup")) << "and is not kept";
+
+  setup.reset();
+  auto [next, nextSetup] = start();
+  EXPECT_EQ(next->Value(), InputType::Mobile);
+  EXPECT_EQ(dropdown->value(), 0);
 }
 
 // ---- the preferences saver ----
