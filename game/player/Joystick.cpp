@@ -15,7 +15,9 @@ using engine::Vector2;
 using engine::Vector3;
 
 namespace {
-// The objective guidance's hint button goes away while the tutorial panel shows.
+// The objective guidance's hint button should go away while the tutorial panel shows. The
+// guidance (TargetIndicatorManager) does not carry its hintButton yet, so nothing is hidden
+// until it does; then this deactivates that button's object.
 void HideHintButton(GameManager*) {}
 }  // namespace
 
