@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <set>
 
 #include "audio/SoundManager.h"
 #include "audio/SoundsData.h"
@@ -78,6 +80,38 @@ TEST_F(AmbientLinesTest, ALineIsSpokenWithItsClipAndClearedWhenTheClipEnds) {
   EXPECT_EQ(sounds[0]["mode"], "oneshot");
   world.StepSeconds(1.0f, 0.05f);
   EXPECT_EQ(frame->line->text(), "");
+}
+
+TEST_F(AmbientLinesTest, EachLineIsSpokenWithTheClipOfTheSameIndex) {
+  // Lengths differ too, so a line held for another line's clip shows as well.
+  ambient->dialogues = {"Where is the soap?", "This kitchen again.", "Is he studying?"};
+  ambient->dialogueSounds.emplace_back(engine::AudioClip::Create("clips/TKitchen", 1.5f));
+  ambient->dialogueSounds.emplace_back(engine::AudioClip::Create("clips/TStudy", 0.5f));
+  const std::map<std::string, std::pair<std::string, double>> clipOf = {
+      {"Where is the soap?", {"clips/TSoap", 1.0}},
+      {"This kitchen again.", {"clips/TKitchen", 1.5}},
+      {"Is he studying?", {"clips/TStudy", 0.5}},
+  };
+  world.StepSeconds(40.0f, 0.05f);
+  const auto lines = world.trace().OfKind("dialogue");
+  const auto sounds = world.trace().OfKind("sound");
+  std::set<std::string> spoken;
+  for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+    const std::string text = lines[i]["text"];
+    ASSERT_TRUE(clipOf.contains(text)) << "line " << i << ": \"" << text << "\"";
+    spoken.insert(text);
+    const auto& [clip, length] = clipOf.at(text);
+    size_t withIt = 0;
+    for (auto& s : sounds)
+      if (s["frame"] == lines[i]["frame"]) {
+        ++withIt;
+        EXPECT_EQ(s["clip"], clip) << text;
+      }
+    EXPECT_EQ(withIt, 1u) << text;
+    EXPECT_EQ(lines[i + 1]["text"], "") << "cleared after " << text;
+    EXPECT_NEAR(lines[i + 1]["t"].get<double>() - lines[i]["t"].get<double>(), length, 0.051) << text;
+  }
+  EXPECT_EQ(spoken.size(), 3u) << "the seed's picks cover every line";
 }
 
 TEST_F(AmbientLinesTest, APauseEndingWhileHeldSkipsTheLineAndStartsANewPause) {
@@ -254,8 +288,20 @@ TEST(DoorBellTest, EveryTapRingsWritesTheLineAndRestartsHerBellHandling) {
   EXPECT_EQ(played[1]["clip"], "clips/TBellTrigger");
 
   world.StepSeconds(3.0f, 0.1f);
+  mom->timer = 12.0f;  // a warning that began meanwhile
+  mom->isTimerActive = true;
+  world.trace().Clear();
   bell->PlaybellSound();
-  EXPECT_EQ(world.trace().OfKind("sound").size(), 4u) << "the second tap rings again";
+  played = world.trace().OfKind("sound");
+  ASSERT_EQ(played.size(), 2u) << "the second tap rings again";
+  EXPECT_EQ(played[0]["clip"], "clips/TBell");
+  EXPECT_EQ(played[1]["clip"], "clips/TBellTrigger");
+  lines = Dialogue(world);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines.front().second, "The bell is ringing!");
+  EXPECT_EQ(lines.back().second, "I wonder whos at the door this hour ill go check.");
+  EXPECT_EQ(mom->timer, 18.0f) << "her bell handling ran again";
+  EXPECT_FALSE(mom->isTimerActive);
   EXPECT_FALSE(world.log().Contains(engine::LogLevel::Error, "EventName"));
 }
 

@@ -9,6 +9,7 @@
 #include "audio/SoundManager.h"
 #include "audio/SoundsData.h"
 #include "enemy/CharacterLookAtPlayer.h"
+#include "enemy/DoorBell.h"
 #include "enemy/FemaleAI.h"
 #include "enemy/PlayerDetection_Handler.h"
 #include "enemy/RandomDialogues.h"
@@ -18,6 +19,7 @@
 #include "engine/time.h"
 #include "engine/ui.h"
 #include "game_world.h"
+#include "player/Player.h"
 
 using engine::Vector3;
 using nlohmann::json;
@@ -56,10 +58,20 @@ void AddTestClips() {
   engine::AssetDatabase::Add(std::move(ctrl));
 }
 
+// Reads the countdown of the base class, which only the catch may arm.
+class MotherProbe : public FemaleAI {
+ public:
+  void TimerFunc() override { ++baseExpiries; }
+  bool baseArmed() const { return _StartTime; }
+  float baseLeft() const { return _Time; }
+  int baseExpiries = 0;
+};
+
 struct Options {
   float minTimer = 30;
   float maxTimer = 30;
   Vector3 player{10, 0, 8};  // away from her path; the tests set isPlayerInRoom themselves
+  const char* motherType = "FemaleAI";
 };
 
 std::string SceneJson(const Options& s) {
@@ -98,14 +110,17 @@ std::string SceneJson(const Options& s) {
                                          {"_DurationMaxTime", 1000}}})}},
            {{"name", "Player"}, {"tag", "Player"}, {"position", {s.player.x, s.player.y, s.player.z}},
             {"components", json::array({{{"type", "Player"}}})}},
-           {{"name", "Vision"}, {"components", json::array({{{"type", "PlayerDetection_Handler"}}})}},
+           {{"name", "Vision"},
+            {"components", json::array({{{"type", "PlayerDetection_Handler"}, {"_FemaleAI", {{"ref", "Mother"}}}}})}},
+           {{"name", "Bell"}, {"tag", "DoorBell"},
+            {"components", json::array({{{"type", "EventName"}, {"funnelEventName", "DoorBell"}}, {{"type", "DoorBell"}}})}},
            {{"name", "Mother"}, {"position", {0, 0, 0}},
             {"components",
              json::array({
                  {{"type", "NavMeshAgent"}, {"speed", 4}, {"acceleration", 100}},
                  {{"type", "Animator"}, {"controller", "anim/TestMother"}},
                  {{"type", "CharacterLookAtPlayer"}, {"enabled", false}, {"player", {{"ref", "Player"}}}, {"animator", {{"ref", "Mother"}}}},
-                 {{"type", "FemaleAI"},
+                 {{"type", s.motherType},
                   {"_Animator", {{"ref", "Mother"}}},
                   {"originalPosition", {{"ref", "Home"}}},
                   {"roomPosition", {{"ref", "Room"}}},
@@ -130,6 +145,7 @@ std::string SceneJson(const Options& s) {
 class MotherTest : public ::testing::Test {
  protected:
   void Load(const Options& s = {}) {
+    engine::ComponentRegistry::Global().Register<MotherProbe>("MotherProbe");
     AddTestClips();
     ASSERT_TRUE(world.LoadSceneJson(SceneJson(s))) << world.error();
     mom = world.Find("Mother")->GetComponent<FemaleAI>();
@@ -174,6 +190,27 @@ class MotherTest : public ::testing::Test {
   void RunUntilArrived(float seconds) {
     RunUntil([&] { return mom->hasReachedDestination; }, seconds);
   }
+  engine::AudioSource* Effects() const { return world.Find("Audio/Effects")->GetComponent<engine::AudioSource>(); }
+  engine::NavMeshAgent* Agent() const { return world.Find("Mother")->GetComponent<engine::NavMeshAgent>(); }
+  // The clock loop restarts its clip one clip length (0.8 s) after the last start.
+  void ExpectClockTicksOneClipApart() {
+    auto ticks = Sounds("Clock", "main");
+    ASSERT_GE(ticks.size(), 2u);
+    for (size_t i = 1; i < ticks.size(); ++i)
+      EXPECT_NEAR(ticks[i]["t"].get<double>() - ticks[i - 1]["t"].get<double>(), 0.8, kDt + 1e-3) << "tick " << i;
+  }
+  // Once the loop is told to stop, the clip in progress plays to its end and no tick follows.
+  void ExpectClockEndsAfterItsCurrentClip() {
+    const auto ticks = Sounds("Clock", "main");
+    ASSERT_FALSE(ticks.empty());
+    const double last = ticks.back()["t"].get<double>();
+    ASSERT_TRUE(Effects()->isPlaying()) << "the clip in progress is not cut off";
+    EXPECT_EQ(Effects()->clip->id, "clips/TClock");
+    RunUntil([&] { return !Effects()->isPlaying(); }, 1.0f);
+    EXPECT_NEAR(Now() - last, 0.8, kDt + 1e-3) << "it ends with the clip, not before";
+    Run(2);
+    EXPECT_EQ(Sounds("Clock", "main").size(), ticks.size()) << "the loop has ended";
+  }
 
   gametest::GameWorld world;
   FemaleAI* mom = nullptr;
@@ -202,8 +239,11 @@ TEST_F(MotherTest, WarningAt15AnnouncesOnceAndTicksTheClock) {
   EXPECT_EQ(TimerNumber(), "10");
   EXPECT_EQ(Lines("I should check on the boy. ").size(), 1u);
   EXPECT_EQ(Sounds("CheckBoy", "oneshot").size(), 1u);
-  // The clock restarts its 1 s clip on the effects channel while the warning lasts.
-  EXPECT_GE(Sounds("Clock", "main").size(), 5u);
+  // The clock restarts its 0.8 s clip on the effects channel while the warning lasts.
+  auto ticks = Sounds("Clock", "main");
+  ASSERT_GE(ticks.size(), 6u);
+  EXPECT_NEAR(ticks[0]["t"].get<double>(), Now() - 5, 1e-3) << "the first tick comes with the warning";
+  ExpectClockTicksOneClipApart();
   EXPECT_TRUE(Lines("I need to get back to the room.").empty()) << "he is in his room";
 }
 
@@ -245,12 +285,8 @@ TEST_F(MotherTest, CountdownEndSendsHerToTheRoomWithTheTrain) {
   EXPECT_EQ(TimerNumber(), "");
   EXPECT_EQ(Line(), "");
   ASSERT_EQ(Sounds("Train", "oneshot").size(), 1u);
-  // The clock clip in progress plays out: the channel is not stopped, and no new tick starts.
-  auto* effects = world.Find("Audio/Effects")->GetComponent<engine::AudioSource>();
-  const size_t ticks = Sounds("Clock", "main").size();
-  EXPECT_TRUE(effects->isPlaying());
-  Run(3);
-  EXPECT_EQ(Sounds("Clock", "main").size(), ticks);
+  ExpectClockTicksOneClipApart();
+  ExpectClockEndsAfterItsCurrentClip();
 }
 
 TEST_F(MotherTest, RoomCheckWithTheBoyInHisRoomSendsHerHomeWithANewCountdown) {
@@ -295,20 +331,26 @@ TEST_F(MotherTest, FollowSequenceTracksTheBoyAndCatchesHimOnlyWithinATenth) {
   Load({.minTimer = 16, .maxTimer = 16, .player = {8, 0, 6}});
   RunUntilState(State::CheckingRoom, 20);
   RunUntilState(State::MoveToDynamicLocation, 15);
-  auto* agent = world.Find("Mother")->GetComponent<engine::NavMeshAgent>();
+  auto* agent = Agent();
   auto* player = world.Find("Player");
-  auto* vision = world.Find("Vision")->GetComponent<PlayerDetection_Handler>();
+  auto* boy = player->GetComponent<Tovik::Player>();
   Run(1);
   // He runs off; within half a second she is heading for where he is now.
   player->transform()->setPosition({-6, 0, 6});
   Run(0.55f);
   EXPECT_LT(Vector3::Distance(agent->destination(), {-6, 0, 6}), 0.3f);
-  EXPECT_TRUE(vision->isSoundTrigger) << "not caught while more than 0.1 away";
-  // Standing exactly where she stands, he is caught at the next follow step.
+  EXPECT_TRUE(boy->CanMove) << "not caught while more than 0.1 away";
+  EXPECT_TRUE(Lines("Come Here").empty());
+  // Standing exactly where she stands, he is caught at the next follow step: the detection
+  // handler freezes him, and after its scolding sends her to him for the slap.
   player->transform()->setPosition(world.Find("Mother")->transform()->position());
   agent->setIsStopped(true);
   Run(0.55f);
-  EXPECT_FALSE(vision->isSoundTrigger) << "the catch was handed to the detection handler";
+  EXPECT_FALSE(boy->CanMove) << "the catch was handed to the detection handler";
+  RunUntil([&] { return !Lines("Come Here").empty(); }, 10);
+  EXPECT_EQ(mom->currentState, State::MoveToDynamicLocation);
+  EXPECT_LT(Vector3::Distance(agent->destination(), player->transform()->position()), 0.3f)
+      << "the handler got the boy himself and sent her to him";
 }
 
 TEST_F(MotherTest, BoyReachingHisRoomWhileFollowedSendsHerHomeAndTheZeroCountdownFiresAtOnce) {
@@ -343,9 +385,7 @@ TEST_F(MotherTest, BellAtTenHidesTheCountdownRearmsItAt18AndTheWarningReturnsLat
   EXPECT_FALSE(mom->isTimerActive);
   EXPECT_EQ(Line(), "I wonder whos at the door this hour ill go check.");
   EXPECT_EQ(Sounds("BellTrigger", "oneshot").size(), 1u);
-  const size_t ticks = Sounds("Clock", "main").size();
-  Run(2);
-  EXPECT_EQ(Sounds("Clock", "main").size(), ticks) << "the clock stops after its current clip";
+  ExpectClockEndsAfterItsCurrentClip();
   // Outside, 20 s there, home again, then the countdown from 18 passes 15 once more.
   RunUntil([&] { return Lines("I should check on the boy. ").size() == 2; }, 60);
   EXPECT_EQ(TimerNumber(), "15");
@@ -398,6 +438,61 @@ TEST_F(MotherTest, BellWhileWalkingKeepsHerCourseUntilTheWaitEnds) {
   EXPECT_LT(Vector3::Distance(agent->destination(), {8, 0, 0}), 0.3f) << "still heading for the room";
   Run(1);
   EXPECT_LT(Vector3::Distance(agent->destination(), {-8, 0, 0}), 0.3f) << "6 s after the bell she heads outside";
+}
+
+TEST_F(MotherTest, ASecondBellTapRestartsTheBellHandlingAndBothWaitsSendHerOut) {
+  Load({.minTimer = 60, .maxTimer = 60});
+  Run(1);
+  auto* agent = Agent();
+  agent->speed = 1;  // still on her way out when the second wait ends
+  auto* bell = world.Find("Bell")->GetComponent<DoorBell>();
+  const std::string answer = "I wonder whos at the door this hour ill go check.";
+  bell->PlaybellSound();
+  const double first = Now();
+  Run(3);
+  mom->timer = 12;  // as if the warning had begun meanwhile
+  mom->isTimerActive = true;
+  bell->PlaybellSound();
+  const double second = Now();
+  EXPECT_EQ(mom->timer, 18.0f) << "the second tap runs the bell handling again";
+  EXPECT_FALSE(mom->isTimerActive);
+  EXPECT_EQ(Lines(answer).size(), 2u);
+  EXPECT_EQ(Line(), answer);
+  // The first wait is not cancelled: 6 s after the first tap she sets out from her place.
+  const Vector3 outside{-8, 0, 0};
+  RunUntil([&] { return Vector3::Distance(agent->destination(), outside) < 0.3f; }, 4);
+  EXPECT_NEAR(Now() - first, 6.0, kDt + 1e-3);
+  const Vector3 setOut = agent->path().corners.front();
+  EXPECT_LT(Vector3::Distance(setOut, {0, 0, 0}), 0.3f);
+  // The second wait ends 6 s after the second tap and works her path out again from where she walks.
+  RunUntil([&] { return Vector3::Distance(agent->path().corners.front(), setOut) > 0.5f; }, 4);
+  EXPECT_NEAR(Now() - second, 6.0, kDt + 1e-3);
+  EXPECT_LT(Vector3::Distance(agent->path().corners.front(), world.Find("Mother")->transform()->position()), 0.3f);
+  EXPECT_LT(Vector3::Distance(agent->destination(), outside), 0.3f);
+}
+
+TEST_F(MotherTest, HerWholeCycleNeverArmsTheCountdownOfTheBase) {
+  Load({.minTimer = 16, .maxTimer = 16, .player = {8, 0, 6}, .motherType = "MotherProbe"});
+  auto* probe = dynamic_cast<MotherProbe*>(mom);
+  ASSERT_NE(probe, nullptr);
+  bool armed = false;
+  auto watchUntil = [&](const std::function<bool()>& done, float seconds) {
+    RunUntil([&] {
+      armed = armed || probe->baseArmed();
+      return done();
+    }, seconds);
+  };
+  // Warning, room check with him away, follow, his return, the zero countdown, a check with
+  // him in, home, and a bell.
+  watchUntil([&] { return mom->currentState == State::MoveToDynamicLocation; }, 40);
+  mom->isPlayerInRoom = true;
+  watchUntil([&] { return mom->currentState == State::CheckingRoom; }, 20);
+  watchUntil([&] { return mom->currentState == State::ReturningToOriginal; }, 20);
+  mom->ChangeState(State::BellRing);
+  watchUntil([&] { return Anims("Washing").size() == 3; }, 40);
+  EXPECT_FALSE(armed);
+  EXPECT_EQ(probe->baseExpiries, 0);
+  EXPECT_EQ(probe->baseLeft(), 0.0f);
 }
 
 // Sends her off from the physics step, as the dog does.

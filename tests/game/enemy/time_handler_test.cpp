@@ -1,7 +1,6 @@
 // The one-shot countdown base: frame counting on scaled time, expiry, re-arming.
 #include <gtest/gtest.h>
 
-#include "enemy/FemaleAI.h"
 #include "enemy/Time_Handler.h"
 #include "engine/time.h"
 #include "game_world.h"
