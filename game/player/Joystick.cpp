@@ -8,6 +8,7 @@
 #include "flow/GameManager.h"
 #include "flow/UI_Manager.h"
 #include "player/Player.h"
+#include "world/TargetIndicatorManager.h"
 
 namespace Tovik {
 
@@ -15,10 +16,12 @@ using engine::Vector2;
 using engine::Vector3;
 
 namespace {
-// The objective guidance's hint button should go away while the tutorial panel shows. The
-// guidance (TargetIndicatorManager) does not carry its hintButton yet, so nothing is hidden
-// until it does; then this deactivates that button's object.
-void HideHintButton(GameManager*) {}
+// The objective guidance's hint button goes away while the tutorial panel shows.
+void HideHintButton(GameManager* gm) {
+  TargetIndicatorManager* guidance = gm->_targetIndicatorManager.get();
+  if (!guidance || !guidance->hintButton) return;
+  guidance->hintButton->gameObject()->SetActive(false);
+}
 }  // namespace
 
 void Joystick::Start() {

@@ -3,9 +3,11 @@
 #include "analytics/AnalyticsManager.h"
 #include "audio/ApplicationManager.h"
 #include "engine/reflect.h"
+#include "engine/ui.h"
 
 void TargetIndicatorManager::Reflect(engine::Reflector& r) {
   r.field("LevelString", LevelString);  // decimal text, default "101"
+  r.field("hintButton", hintButton);    // UI button, configured
 }
 
 std::string TargetIndicatorManager::SubLocation(const std::string& lastStayArea) {

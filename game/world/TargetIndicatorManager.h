@@ -4,9 +4,12 @@
 
 #include "engine/object.h"
 
+namespace engine { class Button; }
+
 class TargetIndicatorManager : public engine::Behaviour {
  public:
   std::string LevelString = "101";  // play-minute label, sent as the level id
+  engine::Ref<engine::Button> hintButton;  // the paid hint button; the first-move tutorial hides it
 
   void Reflect(engine::Reflector& r) override;
 

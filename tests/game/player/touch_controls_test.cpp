@@ -142,6 +142,7 @@ TEST_F(TouchTest, KeysGiveOneEventOnThePressEdgeAndAnyReleaseStops) {
 TEST_F(TouchTest, TheTutorialHoldsTheCountdownUntilTheFirstHalfUnitOfMovement) {
   auto* mother = world.Find("Mother")->GetComponent<FemaleAI>();
   engine::SceneObject* panel = world.Find("TutorialPanel");
+  ASSERT_TRUE(world.Find("HintButton")->activeSelf());
   ScriptedInput::TouchBegin(0, kStick);
   world.Step(1, kDt);
   ScriptedInput::TouchMove(0, kStick + Vector2(0, 120));
@@ -154,6 +155,7 @@ TEST_F(TouchTest, TheTutorialHoldsTheCountdownUntilTheFirstHalfUnitOfMovement) {
   }
   ASSERT_EQ(engine::Prefs::GetInt("isTutorial"), 1);
   EXPECT_TRUE(panel->activeSelf());
+  EXPECT_FALSE(world.Find("HintButton")->activeSelf()) << "the tutorial hides the paid hint button";
   EXPECT_GT(engine::Vector3::Distance(world.Find("Player")->transform()->position(), stick->lastPosition), 0.5f);
   mother->isTimerActive = true;
   world.Step(5, kDt);
