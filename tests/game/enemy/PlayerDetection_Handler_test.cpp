@@ -58,6 +58,8 @@ struct Layout {
   bool dog = false;
   int layerMask = 18432;  // Player | Walls
   std::string sequence = R"(["punish/Sweeping", "punish/Dishes", "punish/Laundry"])";
+  std::string own = R"([{"ref": "Mother"}])";  // her _OwnObjects
+  std::string extra;                           // more objects, each with a leading comma
 };
 
 std::string V(Vector3 v) {
@@ -103,12 +105,12 @@ std::string House(const Layout& s) {
       {"name": "Face", "position": [0, 1.7, 0.1]},
       {"name": "Vision", "layer": "Ignore Raycast", "position": [0, 1.6, 0], "components": [
         {"type": "BoxCollider", "isTrigger": true, "size": [4, 3.4, 14], "center": [0, 0, 7]},
-        {"type": "PlayerDetection_Handler", "_OwnObjects": [{"ref": "Mother"}], "_LayerMask": )" +
+        {"type": "PlayerDetection_Handler", "_OwnObjects": )" + s.own + R"(, "_LayerMask": )" +
          std::to_string(s.layerMask) + R"(, "_FemaleAI": {"ref": "Mother"}, "_Animator": {"ref": "Mother"},
          "_Camera": {"ref": "PunishCam"}, "_CameraShake": {"ref": "PunishCam"},
          "sceneSequence": )" + s.sequence + R"(, "SceneEventName": ["Sweeping", "Dishes", "Laundry"],
          "AIFace": {"ref": "Mother/Face"}, "PlayerCamera": {"ref": "Boy/Camera"}}]}]})" +
-         dog + wall + "]}";
+         dog + wall + s.extra + "]}";
 }
 
 class CatchTest : public ::testing::Test {
@@ -168,6 +170,31 @@ TEST_F(CatchTest, SeenWhileSheChecksHisRoomHeIsIgnoredUntilTheCheckEnds) {
   StepUntil([&] { return !sight->isSoundTrigger; }, 5.0f);
   EXPECT_EQ(mother->currentState, MomState::MoveToDynamicLocation);
   EXPECT_FALSE(boy->CanMove);
+}
+
+TEST_F(CatchTest, SheLooksOnlyAtTheBoyHimselfAndNotAtHerOwnColliders) {
+  struct Case {
+    const char* what;
+    Layout layout;
+  };
+  Layout decoy;  // a "Player"-tagged stand-in without the boy's component in full view
+  decoy.boy = {12, 0, -12};
+  decoy.extra = R"(,
+    {"name": "Decoy", "tag": "Player", "layer": "Player", "position": [0, 0, 8], "components": [
+      {"type": "CharacterController", "height": 1.8, "radius": 0.3, "center": [0, 0.9, 0]}]})";
+  Layout own;  // the boy himself listed among her own colliders
+  own.own = R"([{"ref": "Mother"}, {"ref": "Boy"}])";
+  for (const Case& c : {Case{"tagged without Player", decoy}, Case{"one of her own", own}}) {
+    SCOPED_TRACE(c.what);
+    gametest::GameWorld fresh;
+    AddMotherController();
+    ASSERT_TRUE(fresh.LoadSceneJson(House(c.layout), "House")) << fresh.error();
+    auto* handler = fresh.Find("Mother/Vision")->GetComponent<PlayerDetection_Handler>();
+    fresh.StepSeconds(1.0f, kDt);
+    EXPECT_FALSE(handler->startRaycast);
+    EXPECT_TRUE(handler->isSoundTrigger);
+    EXPECT_TRUE(fresh.Find("Boy")->GetComponent<Tovik::Player>()->CanMove);
+  }
 }
 
 TEST_F(CatchTest, RayIntoAWallIsDroppedAndPreparedAgainOnTheNextStep) {
@@ -355,7 +382,16 @@ TEST_F(CatchTest, ThreePunishmentsServedShowTheFailurePanelInstead) {
     std::string error;
     channel->clip = engine::AudioClip::Load("clips/Clock", error);
     handler->AfterFunc();
-    fresh.StepSeconds(2.5f, kDt);
+    const double slap = engine::Time::time;
+    ASSERT_TRUE(fresh.StepUntil([&] { return fresh.Find("UI/Fade")->activeSelf(); }, 40, kDt));
+    const double fade = engine::Time::time;
+    EXPECT_DOUBLE_EQ(fade - slap, 1.0);
+    // The load is carried out at the start of the frame after it was asked for.
+    ASSERT_TRUE(fresh.StepUntil([&] {
+      return c.loads ? engine::SceneManager::GetActiveScene().name != "House" : fresh.Find("UI/Failed")->activeSelf();
+    }, 40, kDt));
+    EXPECT_DOUBLE_EQ(engine::Time::time - fade, c.loads ? 1.0 + kDt : 1.0);
+    fresh.StepSeconds(0.5f, kDt);
     if (c.loads) {
       EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "punish/Dishes");
       EXPECT_EQ(Prefs::GetInt("FailedAttempts", -1), 3);
