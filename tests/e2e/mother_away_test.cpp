@@ -111,6 +111,8 @@ TEST_F(MotherAwayTest, TheCheckFindsHisRoomEmptyAndTheCatchRunsToTheFirstPunishm
       Said("I need to get back to the room."),
       Said("I hope she hasn\u2019t noticed that I left... I hope she hasn\u2019t noticed..."),
       State("Mother", "currentState", "CheckingRoom"),
+      Said("Well!"),  // at his room
+      Said("Wait a second... something\u2019s wrong here."),
       Said("Alex you are trying to escape again."),
       State("Mother", "currentState", "MoveToDynamicLocation"),  // following him
       State("Vision", "isSoundTrigger", false),                   // she has him
@@ -126,6 +128,7 @@ TEST_F(MotherAwayTest, TheCheckFindsHisRoomEmptyAndTheCatchRunsToTheFirstPunishm
       Said("This time, no excuses"),
       Sound("clips/momChat5"),
       Said("Come Here"),
+      Sound("clips/MomDetection"),
       Sound("clips/MomSlap"),
       Anim("Fade", "FadeOut"),
       Pref("FailedAttempts", 1),
@@ -134,9 +137,11 @@ TEST_F(MotherAwayTest, TheCheckFindsHisRoomEmptyAndTheCatchRunsToTheFirstPunishm
   std::vector<double> t = InOrder(steps);
   ASSERT_EQ(t.size(), steps.size());
   // A second apart after the slap: the fade, then the load (carried out a frame later).
-  const double slap = t[18], fade = t[20], load = t[22];
+  const double slap = t[20], fade = t[23], stored = t[24], load = t[25];
   EXPECT_NEAR(fade - slap, 1.0, 0.02);
   EXPECT_NEAR(load - fade, 1.0, 0.04);
+  // The count is stored as the load is asked for, which is carried out on the next frame.
+  EXPECT_NEAR(load - stored, 0.0, 0.02);
 }
 
 TEST_F(MotherAwayTest, ThePunishmentSceneGoesBackToTheHouseAndHerCycleStartsAgain) {
