@@ -204,6 +204,25 @@ TEST_F(DogTest, StopBarkingSendsHerToTheRoomOnceAndHomeFiveSecondsLater) {
   EXPECT_EQ(mother->currentState, MomState::MoveToDynamicLocation);
 }
 
+TEST_F(DogTest, ABarkingDogTurnsTowardsTheBoyOnTheFloorByEachPhysicsStep) {
+  Load(false);
+  boy->transform()->setPosition({8, 1.5f, -8});  // on a step: the dog still only turns about its up axis
+  const engine::Quaternion start = dog->transform()->rotation();
+  world.Step(5, 0.02f);
+  EXPECT_TRUE(dog->transform()->rotation() == start);  // quiet: it keeps its facing
+
+  dog->StartBarking();
+  world.Step(1, 0.02f);
+  const Vector3 flat = Vector3{8, 0, -8} - Vector3{kDogStart.x, 0, kDogStart.z};
+  const engine::Quaternion look = engine::Quaternion::LookRotation(flat);
+  const engine::Quaternion expected = engine::Quaternion::Slerp(start, look, 0.02f * dog->speed);
+  EXPECT_LT(engine::Quaternion::Angle(dog->transform()->rotation(), expected), 0.01f);
+
+  world.StepSeconds(4.0f, 0.02f);
+  EXPECT_LT(Vector3::Angle(dog->transform()->forward(), flat), 1.0f);
+  EXPECT_NEAR(dog->transform()->forward().y, 0.0f, 1e-5f);
+}
+
 TEST_F(DogTest, EveryBarkOfTheBarkClipPlaysTheBarkOnTheEffectsChannel) {
   Load(false);
   world.Step(1, 0.02f);
