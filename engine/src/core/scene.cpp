@@ -173,41 +173,41 @@ class SceneLoader : public LoadContext {
     return nullptr;
   }
 
-  SceneObject* CreateObject(const nlohmann::json& spec, Transform* parent) {
-    if (!spec.is_object()) Fail("expected an object description");
-    if (spec.contains("prefab")) {
-      nlohmann::json expanded = ExpandPrefab(spec);
+  SceneObject* CreateObject(const nlohmann::json& desc, Transform* parent) {
+    if (!desc.is_object()) Fail("expected an object description");
+    if (desc.contains("prefab")) {
+      nlohmann::json expanded = ExpandPrefab(desc);
       SceneObject* savedRoot = currentPrefabRoot;
       SceneObject* o = CreatePlain(expanded, parent, /*isPrefabRoot=*/true);
       currentPrefabRoot = savedRoot;
       return o;
     }
-    return CreatePlain(spec, parent, false);
+    return CreatePlain(desc, parent, false);
   }
 
-  SceneObject* CreatePlain(const nlohmann::json& spec, Transform* parent, bool isPrefabRoot) {
-    for (auto& [k, _] : spec.items())
+  SceneObject* CreatePlain(const nlohmann::json& desc, Transform* parent, bool isPrefabRoot) {
+    for (auto& [k, _] : desc.items())
       if (std::find(kObjectKeys.begin(), kObjectKeys.end(), k) == kObjectKeys.end())
         Fail("unknown member \"" + k + "\" of an object (expected name, tag, layer, active, position, rotation, scale, components, children or prefab)");
     std::string name = "GameObject";
-    if (spec.contains("name")) {
+    if (desc.contains("name")) {
       LoadContext::Scope s(*this, "name");
-      FieldTraits<std::string>::FromJson(spec["name"], name, *this);
+      FieldTraits<std::string>::FromJson(desc["name"], name, *this);
     }
     SceneObject* obj = Runtime::Get().NewObject(name, parent);
     obj->sceneName_ = sceneName;
     created.push_back(obj);
     if (!parent) roots.push_back(obj);
     if (isPrefabRoot) currentPrefabRoot = obj;
-    if (spec.contains("tag")) {
+    if (desc.contains("tag")) {
       LoadContext::Scope s(*this, "tag");
       std::string tag;
-      FieldTraits<std::string>::FromJson(spec["tag"], tag, *this);
+      FieldTraits<std::string>::FromJson(desc["tag"], tag, *this);
       obj->setTag(tag);
     }
-    if (spec.contains("layer")) {
+    if (desc.contains("layer")) {
       LoadContext::Scope s(*this, "layer");
-      const auto& l = spec["layer"];
+      const auto& l = desc["layer"];
       int layer = -1;
       if (l.is_number_integer()) layer = l.get<int>();
       else if (l.is_string()) layer = LayerMask::NameToLayer(l.get<std::string>());
@@ -216,42 +216,42 @@ class SceneLoader : public LoadContext {
       obj->setLayer(layer);
     }
     Transform* t = obj->transform();
-    if (spec.contains("position")) {
+    if (desc.contains("position")) {
       LoadContext::Scope s(*this, "position");
       Vector3 p;
-      FieldTraits<Vector3>::FromJson(spec["position"], p, *this);
+      FieldTraits<Vector3>::FromJson(desc["position"], p, *this);
       t->setLocalPosition(p);
     }
-    if (spec.contains("rotation")) {
+    if (desc.contains("rotation")) {
       LoadContext::Scope s(*this, "rotation");
       Quaternion q;
-      FieldTraits<Quaternion>::FromJson(spec["rotation"], q, *this);
+      FieldTraits<Quaternion>::FromJson(desc["rotation"], q, *this);
       t->setLocalRotation(q);
     }
-    if (spec.contains("scale")) {
+    if (desc.contains("scale")) {
       LoadContext::Scope s(*this, "scale");
       Vector3 sc;
-      FieldTraits<Vector3>::FromJson(spec["scale"], sc, *this);
+      FieldTraits<Vector3>::FromJson(desc["scale"], sc, *this);
       t->setLocalScale(sc);
     }
-    if (spec.contains("active")) {
+    if (desc.contains("active")) {
       LoadContext::Scope s(*this, "active");
       bool a = true;
-      FieldTraits<bool>::FromJson(spec["active"], a, *this);
+      FieldTraits<bool>::FromJson(desc["active"], a, *this);
       obj->activeSelf_ = a;  // in a batch: nothing has woken yet
     }
-    if (spec.contains("components")) {
+    if (desc.contains("components")) {
       LoadContext::Scope s(*this, "components");
-      const auto& comps = spec["components"];
+      const auto& comps = desc["components"];
       if (!comps.is_array()) Fail("expected a list of components");
       for (size_t i = 0; i < comps.size(); ++i) {
         LoadContext::Scope s2(*this, "[" + std::to_string(i) + "]");
         AddComponentFromJson(obj, comps[i]);
       }
     }
-    if (spec.contains("children")) {
+    if (desc.contains("children")) {
       LoadContext::Scope s(*this, "children");
-      const auto& kids = spec["children"];
+      const auto& kids = desc["children"];
       if (!kids.is_array()) Fail("expected a list of child objects");
       for (size_t i = 0; i < kids.size(); ++i) {
         LoadContext::Scope s2(*this, "[" + std::to_string(i) + "]");
@@ -263,22 +263,22 @@ class SceneLoader : public LoadContext {
     return obj;
   }
 
-  void AddComponentFromJson(SceneObject* obj, const nlohmann::json& spec) {
-    if (!spec.is_object() || !spec.contains("type") || !spec["type"].is_string())
+  void AddComponentFromJson(SceneObject* obj, const nlohmann::json& desc) {
+    if (!desc.is_object() || !desc.contains("type") || !desc["type"].is_string())
       Fail("expected a component {\"type\": \"Name\", fields...}");
-    std::string type = spec["type"].get<std::string>();
+    std::string type = desc["type"].get<std::string>();
     auto& reg = ComponentRegistry::Global();
     std::unique_ptr<Component> c = reg.CreateComponent(type);
     if (!c) Fail("unknown component type \"" + type + "\" (is it registered in its register.cpp?)");
     FieldList fields;
     c->Reflect(fields);
-    ApplyFields(spec, fields, *this, kComponentReserved);
+    ApplyFields(desc, fields, *this, kComponentReserved);
     bool enabled = true;
-    if (spec.contains("enabled")) {
+    if (desc.contains("enabled")) {
       LoadContext::Scope s(*this, "enabled");
-      FieldTraits<bool>::FromJson(spec["enabled"], enabled, *this);
+      FieldTraits<bool>::FromJson(desc["enabled"], enabled, *this);
     }
-    if (spec.contains("enabled") && !c->hasEnabledSwitch()) {
+    if (desc.contains("enabled") && !c->hasEnabledSwitch()) {
       LoadContext::Scope s(*this, "enabled");
       Fail(type + " has no on/off switch; remove \"enabled\"");
     }
