@@ -1,0 +1,184 @@
+// sneakout: the game in a window. The engine runs the same frames as in the sim; this program
+// only opens the window, feeds it input, draws and plays sound.
+#include <CLI/CLI.hpp>
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <regex>
+
+#include "desktop/openal_audio.h"
+#include "desktop/renderer.h"
+#include "desktop/sdl_input.h"
+#include "desktop/window.h"
+#include "engine/audio.h"
+#include "engine/camera.h"
+#include "engine/content.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/math.h"
+#include "engine/prefs.h"
+#include "engine/runtime.h"
+#include "engine/scene.h"
+#include "engine/services.h"
+#include "engine/time.h"
+#include "register_all.h"
+
+using namespace engine;
+
+namespace {
+
+int ContentFailure(const std::string& message) {
+  std::fprintf(stderr, "content error: %s\n", message.c_str());
+  return 2;
+}
+
+int Failure(const std::string& message) {
+  std::fprintf(stderr, "sneakout: %s\n", message.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Sneak Out: get out of the house before your mother catches you"};
+  std::string scene, dataDir, contentDir, windowed = "1280x720", screenshot, standIns = "auto";
+  int frames = 0;
+  uint32_t seed = static_cast<uint32_t>(SDL_GetPerformanceCounter());
+  bool touchMouse = false, mute = false, verbose = false;
+  app.add_option("--scene", scene, "Scene name or path to a scene file (default: first of the build list)");
+  app.add_option("--seed", seed, "Seed of the game's random generator (default: from the clock)");
+  app.add_option("--data-dir", dataDir, "Folder of the saved preferences and analytics");
+  app.add_option("--content", contentDir, "Content folder (default: the source tree's content/)");
+  app.add_option("--windowed", windowed, "Window size in pixels, WxH")->capture_default_str();
+  app.add_option("--screenshot", screenshot, "Render --frames frames at 1/60 s each, save them as this PNG, exit");
+  app.add_option("--frames", frames, "Frames to render before the screenshot")->check(CLI::PositiveNumber);
+  app.add_flag("--touch-mouse", touchMouse, "The mouse acts as a finger on a touch screen");
+  app.add_option("--stand-ins", standIns, "Plain shapes for colliders and characters: auto (when the scene has no "
+                                          "meshes), on, off")
+      ->check(CLI::IsMember({"auto", "on", "off"}))
+      ->capture_default_str();
+  app.add_flag("--mute", mute, "No sound device: play silently");
+  app.add_flag("-v,--verbose", verbose, "Print info log lines too");
+  CLI11_PARSE(app, argc, argv);
+
+  std::smatch size;
+  if (!std::regex_match(windowed, size, std::regex(R"((\d{2,5})x(\d{2,5}))")))
+    return Failure("--windowed expects WxH, such as 1280x720");
+  int width = std::stoi(size[1]), height = std::stoi(size[2]);
+  if (!screenshot.empty() && frames <= 0) return Failure("--screenshot needs --frames N");
+
+  if (!contentDir.empty()) Content::SetRoot(contentDir);
+  Log::SetConsole(true, verbose);
+  Random::InitState(seed);
+  game::RegisterAll(ComponentRegistry::Global());
+
+  std::string error;
+  if (!Content::LoadProjectSettings(error)) return ContentFailure(error);
+  if (!SceneManager::LoadBuildSettings(error)) return ContentFailure(error);
+  Prefs::UseDataDirectory(dataDir);
+  Services::SetDataDirectory(Prefs::DataDirectory(dataDir));
+
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return Failure(std::string("SDL: ") + SDL_GetError());
+  desktop::WindowOptions wo;
+  wo.width = width;
+  wo.height = height;
+  wo.resizable = screenshot.empty();
+  auto window = desktop::Window::Open(wo, error);
+  if (!window) {
+    SDL_Quit();
+    return Failure(error);
+  }
+  int winW = width, winH = height, drawW = width, drawH = height;
+  window->Size(winW, winH);
+  window->DrawableSize(drawW, drawH);
+  Screen::SetResolution(winW, winH);
+  if (int hz = window->RefreshRate(); hz > 0) Screen::SetRefreshRate(hz);
+
+  auto& rt = Runtime::Get();
+  auto& renderer = rt.GetSystem<desktop::GlRenderer>();
+  renderer.SetViewport(drawW, drawH);
+  renderer.standIns = standIns == "on"    ? desktop::StandIns::On
+                      : standIns == "off" ? desktop::StandIns::Off
+                                          : desktop::StandIns::Auto;
+
+  // A screenshot run is a test: it makes no sound.
+  if (!mute && screenshot.empty()) {
+    if (auto al = desktop::OpenAlAudio::Open(error))
+      Audio::SetBackend(std::move(al));
+    else
+      Log::Warning("sound: " + error + "; the game plays silently");
+  }
+
+  if (scene.empty()) {
+    scene = SceneManager::GetSceneNameByBuildIndex(0);
+    if (scene.empty()) return ContentFailure("the build list (content/build.json) names no scene; pass --scene");
+  }
+  if (!SceneManager::LoadSceneNow(scene, error)) return ContentFailure(error);
+
+  desktop::SdlInput input(touchMouse);
+  std::vector<SDL_Event> events;
+  rt.readInput = [&](float) {
+    for (auto& e : events) input.Handle(e, winW, winH);
+    events.clear();
+  };
+
+  int shownRate = -2;
+  Uint64 freq = SDL_GetPerformanceFrequency(), last = SDL_GetPerformanceCounter();
+  int exitCode = 0;
+  for (long frame = 0; !Application::isQuitRequested(); ++frame) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      if (e.type == SDL_QUIT) Application::Quit();
+      if (e.type == SDL_WINDOWEVENT) {
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          window->Size(winW, winH);
+          window->DrawableSize(drawW, drawH);
+          Screen::SetResolution(winW, winH);
+          renderer.SetViewport(drawW, drawH);
+        } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !Application::runInBackground) {
+          rt.SetPaused(true);
+        } else if (e.window.event == SDL_WINDOWEVENT_RESTORED && !Application::runInBackground) {
+          rt.SetPaused(false);
+        }
+      }
+      events.push_back(e);
+    }
+    if (Application::isQuitRequested()) break;
+    input.ApplyCursor();
+
+    float dt;
+    if (!screenshot.empty()) {
+      dt = 1.0f / 60.0f;
+    } else {
+      if (Application::targetFrameRate != shownRate) {
+        shownRate = Application::targetFrameRate;
+        window->SetVsync(shownRate <= 0);
+      }
+      if (shownRate > 0) {  // hold the asked rate without vsync
+        Uint64 due = last + freq / static_cast<Uint64>(shownRate);
+        Uint64 now = SDL_GetPerformanceCounter();
+        if (now < due) SDL_Delay(static_cast<Uint32>((due - now) * 1000 / freq));
+      }
+      Uint64 now = SDL_GetPerformanceCounter();
+      dt = std::clamp(static_cast<float>(static_cast<double>(now - last) / static_cast<double>(freq)), 1e-4f, 1.0f);
+      last = now;
+    }
+    rt.Step(dt);
+
+    if (!screenshot.empty() && frame + 1 >= frames) {
+      int w = 0, h = 0;
+      auto pixels = window->ReadPixels(w, h);
+      if (!desktop::WritePng(screenshot, pixels, w, h, error)) exitCode = Failure(error);
+      break;
+    }
+    window->Swap();
+  }
+  rt.NotifyQuit();
+  renderer.ReleaseGl();
+  Audio::SetBackend(nullptr);
+  window.reset();
+  SDL_Quit();
+  std::fflush(stdout);
+  return exitCode;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Matrices of the 3D view, column-major as OpenGL takes them. The engine's space is left-handed
+// (+Z forward); the projection maps a camera's forward axis into the screen so that a drawn point
+// lands on the pixel Camera::WorldToScreenPoint names.
+#include <array>
+
+#include "engine/camera.h"
+#include "engine/math.h"
+#include "engine/object.h"
+
+namespace desktop {
+
+struct Mat4 {
+  std::array<float, 16> m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // column-major
+
+  float& at(int row, int col) { return m[static_cast<size_t>(col * 4 + row)]; }
+  float at(int row, int col) const { return m[static_cast<size_t>(col * 4 + row)]; }
+  Mat4 operator*(const Mat4& o) const;
+  engine::Vector3 TransformPoint(engine::Vector3 p) const;   // w = 1, no divide
+  engine::Vector4 Transform(engine::Vector4 v) const;
+
+  static Mat4 Translate(engine::Vector3 t);
+  static Mat4 Scale(engine::Vector3 s);
+  static Mat4 Rotate(engine::Quaternion q);
+  // Translate * Rotate * Scale.
+  static Mat4 TRS(engine::Vector3 t, engine::Quaternion q, engine::Vector3 s);
+};
+
+// The object's local-to-world matrix, built down the parent chain (so a scaled parent scales
+// its children's offsets as well as their shapes).
+Mat4 ModelMatrix(const engine::Transform& t);
+// World to camera space: x right, y up, z forward (the camera's own axes, scale ignored).
+Mat4 ViewMatrix(const engine::Transform& camera);
+// Camera space to clip space for a vertical field of view in degrees.
+Mat4 Projection(float fieldOfViewDeg, float aspect, float nearClip, float farClip);
+Mat4 ViewProjection(const engine::Camera& camera, float aspect);
+// The upper 3x3 of the inverse transpose, for normals (column-major, 9 floats).
+std::array<float, 9> NormalMatrix(const Mat4& model);
+
+}  // namespace desktop

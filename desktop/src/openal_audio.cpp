@@ -1,0 +1,142 @@
+#include "desktop/openal_audio.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <algorithm>
+
+#include "engine/content.h"
+#include "engine/log.h"
+
+namespace desktop {
+
+std::unique_ptr<OpenAlAudio> OpenAlAudio::Open(std::string& error) {
+  ALCdevice* device = alcOpenDevice(nullptr);
+  if (!device) {
+    error = "no sound device";
+    return nullptr;
+  }
+  ALCcontext* context = alcCreateContext(device, nullptr);
+  if (!context || !alcMakeContextCurrent(context)) {
+    if (context) alcDestroyContext(context);
+    alcCloseDevice(device);
+    error = "the sound device gave no context";
+    return nullptr;
+  }
+  std::unique_ptr<OpenAlAudio> a(new OpenAlAudio());
+  a->device_ = device;
+  a->context_ = context;
+  return a;
+}
+
+OpenAlAudio::~OpenAlAudio() {
+  for (auto& [id, v] : voices_) {
+    alSourceStop(v.source);
+    alDeleteSources(1, &v.source);
+  }
+  for (auto& [file, b] : buffers_)
+    if (b) alDeleteBuffers(1, &b);
+  alcMakeContextCurrent(nullptr);
+  alcDestroyContext(static_cast<ALCcontext*>(context_));
+  alcCloseDevice(static_cast<ALCdevice*>(device_));
+}
+
+unsigned OpenAlAudio::Buffer(const engine::AudioClip& clip) {
+  if (clip.file.empty()) return 0;
+  auto it = buffers_.find(clip.file);
+  if (it != buffers_.end()) return it->second;
+  ALuint buffer = 0;
+  Pcm pcm;
+  std::string error;
+  if (!DecodeSound(engine::Content::Path(clip.file).string(), pcm, error)) {
+    engine::Log::Warning("sound: " + error + "; " + clip.id + " plays silently");
+  } else if (!pcm.samples.empty()) {
+    alGenBuffers(1, &buffer);
+    alBufferData(buffer, pcm.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, pcm.samples.data(),
+                 static_cast<ALsizei>(pcm.samples.size() * sizeof(int16_t)), pcm.frequency);
+    if (alGetError() != AL_NO_ERROR) {
+      alDeleteBuffers(1, &buffer);
+      buffer = 0;
+    }
+  }
+  buffers_[clip.file] = buffer;
+  return buffer;
+}
+
+void OpenAlAudio::Reap() {
+  for (auto it = voices_.begin(); it != voices_.end();) {
+    ALint state = AL_STOPPED;
+    alGetSourcei(it->second.source, AL_SOURCE_STATE, &state);
+    if (state == AL_STOPPED) {
+      alDeleteSources(1, &it->second.source);
+      it = voices_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void OpenAlAudio::Play(const engine::AudioPlay& play, const engine::AudioClip& clip) {
+  Reap();
+  ALuint buffer = Buffer(clip);
+  if (!buffer) return;
+  ALuint source = 0;
+  alGenSources(1, &source);
+  if (alGetError() != AL_NO_ERROR) return;  // out of voices: this one goes unheard
+  alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
+  alSourcef(source, AL_GAIN, play.mute ? 0.0f : play.volume);
+  alSourcef(source, AL_PITCH, std::clamp(play.pitch, 0.01f, 8.0f));
+  alSourcei(source, AL_LOOPING, play.loop ? AL_TRUE : AL_FALSE);
+  // Flat: the listener's place is not known to a backend, so every voice sounds at the ear.
+  alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+  alSource3f(source, AL_POSITION, 0, 0, 0);
+  if (play.pitch < 0) {  // backwards play: start from the end is not supported; stay silent
+    alDeleteSources(1, &source);
+    return;
+  }
+  voices_[play.voice] = {source, false};
+  if (held_)
+    alSourcePause(source);  // paused sources start at the beginning when resumed
+  else
+    alSourcePlay(source);
+}
+
+void OpenAlAudio::Stop(int voice) {
+  auto it = voices_.find(voice);
+  if (it == voices_.end()) return;
+  alSourceStop(it->second.source);
+  alDeleteSources(1, &it->second.source);
+  voices_.erase(it);
+}
+
+void OpenAlAudio::SetPaused(int voice, bool paused) {
+  auto it = voices_.find(voice);
+  if (it == voices_.end()) return;
+  it->second.paused = paused;
+  if (paused)
+    alSourcePause(it->second.source);
+  else if (!held_)
+    alSourcePlay(it->second.source);
+}
+
+void OpenAlAudio::Update(int voice, float gain, float pitch, engine::Vector3) {
+  auto it = voices_.find(voice);
+  if (it == voices_.end()) return;
+  alSourcef(it->second.source, AL_GAIN, std::max(0.0f, gain));
+  if (pitch > 0) alSourcef(it->second.source, AL_PITCH, std::clamp(pitch, 0.01f, 8.0f));
+}
+
+void OpenAlAudio::SetListener(float volume, bool held) {
+  alListenerf(AL_GAIN, std::clamp(volume, 0.0f, 1.0f));
+  if (held == held_) return;
+  held_ = held;
+  for (auto& [id, v] : voices_) {
+    if (v.paused) continue;
+    if (held)
+      alSourcePause(v.source);
+    else
+      alSourcePlay(v.source);
+  }
+}
+
+}  // namespace desktop

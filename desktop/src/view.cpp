@@ -1,0 +1,121 @@
+#include "desktop/view.h"
+
+#include <cmath>
+
+namespace desktop {
+
+using engine::Quaternion;
+using engine::Vector3;
+using engine::Vector4;
+
+Mat4 Mat4::operator*(const Mat4& o) const {
+  Mat4 r;
+  for (int c = 0; c < 4; ++c)
+    for (int row = 0; row < 4; ++row) {
+      float s = 0;
+      for (int k = 0; k < 4; ++k) s += at(row, k) * o.at(k, c);
+      r.at(row, c) = s;
+    }
+  return r;
+}
+
+Vector3 Mat4::TransformPoint(Vector3 p) const {
+  Vector4 v = Transform({p.x, p.y, p.z, 1});
+  return {v.x, v.y, v.z};
+}
+
+Vector4 Mat4::Transform(Vector4 v) const {
+  float in[4] = {v.x, v.y, v.z, v.w}, out[4];
+  for (int row = 0; row < 4; ++row)
+    out[row] = at(row, 0) * in[0] + at(row, 1) * in[1] + at(row, 2) * in[2] + at(row, 3) * in[3];
+  return {out[0], out[1], out[2], out[3]};
+}
+
+Mat4 Mat4::Translate(Vector3 t) {
+  Mat4 r;
+  r.at(0, 3) = t.x;
+  r.at(1, 3) = t.y;
+  r.at(2, 3) = t.z;
+  return r;
+}
+
+Mat4 Mat4::Scale(Vector3 s) {
+  Mat4 r;
+  r.at(0, 0) = s.x;
+  r.at(1, 1) = s.y;
+  r.at(2, 2) = s.z;
+  return r;
+}
+
+Mat4 Mat4::Rotate(Quaternion q) {
+  // Columns are the images of the axes, so the matrix turns exactly as the engine's q * v.
+  Vector3 cols[3] = {q * Vector3::right(), q * Vector3::up(), q * Vector3::forward()};
+  Mat4 r;
+  for (int c = 0; c < 3; ++c) {
+    r.at(0, c) = cols[c].x;
+    r.at(1, c) = cols[c].y;
+    r.at(2, c) = cols[c].z;
+  }
+  return r;
+}
+
+Mat4 Mat4::TRS(Vector3 t, Quaternion q, Vector3 s) { return Translate(t) * Rotate(q) * Scale(s); }
+
+Mat4 ModelMatrix(const engine::Transform& t) {
+  Mat4 local = Mat4::TRS(t.localPosition(), t.localRotation(), t.localScale());
+  return t.parent() ? ModelMatrix(*t.parent()) * local : local;
+}
+
+Mat4 ViewMatrix(const engine::Transform& camera) {
+  Vector3 p = camera.position();
+  Quaternion q = camera.rotation();
+  Vector3 axes[3] = {q * Vector3::right(), q * Vector3::up(), q * Vector3::forward()};
+  Mat4 r;
+  for (int row = 0; row < 3; ++row) {
+    r.at(row, 0) = axes[row].x;
+    r.at(row, 1) = axes[row].y;
+    r.at(row, 2) = axes[row].z;
+    r.at(row, 3) = -Vector3::Dot(axes[row], p);
+  }
+  return r;
+}
+
+Mat4 Projection(float fieldOfViewDeg, float aspect, float nearClip, float farClip) {
+  float t = std::tan(fieldOfViewDeg * 0.5f * engine::Mathf::Deg2Rad);
+  if (aspect <= 0) aspect = 1;
+  if (farClip <= nearClip) farClip = nearClip + 1;
+  Mat4 r;
+  r.at(0, 0) = 1.0f / (t * aspect);
+  r.at(1, 1) = 1.0f / t;
+  // Depth runs along +z: the near plane maps to -1, the far plane to +1, w is the distance.
+  r.at(2, 2) = (farClip + nearClip) / (farClip - nearClip);
+  r.at(2, 3) = -2.0f * farClip * nearClip / (farClip - nearClip);
+  r.at(3, 2) = 1.0f;
+  r.at(3, 3) = 0.0f;
+  return r;
+}
+
+Mat4 ViewProjection(const engine::Camera& camera, float aspect) {
+  return Projection(camera.fieldOfView, aspect, camera.nearClipPlane, camera.farClipPlane) *
+         ViewMatrix(*camera.transform());
+}
+
+std::array<float, 9> NormalMatrix(const Mat4& m) {
+  // Inverse transpose of the 3x3 = cofactor matrix / determinant; the scale of the result does
+  // not matter as the shader normalises.
+  auto a = [&](int r, int c) { return m.at(r, c); };
+  float cof[3][3];
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) {
+      int r1 = (r + 1) % 3, r2 = (r + 2) % 3, c1 = (c + 1) % 3, c2 = (c + 2) % 3;
+      cof[r][c] = a(r1, c1) * a(r2, c2) - a(r1, c2) * a(r2, c1);
+    }
+  float det = a(0, 0) * cof[0][0] + a(0, 1) * cof[0][1] + a(0, 2) * cof[0][2];
+  float inv = std::fabs(det) > 1e-12f ? 1.0f / det : 1.0f;
+  std::array<float, 9> n{};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) n[static_cast<size_t>(c * 3 + r)] = cof[r][c] * inv;
+  return n;
+}
+
+}  // namespace desktop
