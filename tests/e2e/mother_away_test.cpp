@@ -1,5 +1,7 @@
 // The catch as a user runs it: dev/MotherCycleAway in the sim, read from its trace.
 #include <gtest/gtest.h>
+
+#include "e2e/sim_run.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,28 +18,11 @@ namespace {
 
 using nlohmann::json;
 
-struct SimRun {
-  int status;
-  std::vector<json> events;
-  std::string other;  // lines that are not trace events
-};
-
+using e2e::SimRun;
+// The sim with stderr folded into the lines that are not trace events.
 SimRun Sim(const std::string& args) {
-  std::string cmd = std::string(SNEAKOUT_SIM) + " " + args + " 2>&1";
-  SimRun run{-1, {}, ""};
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return run;
-  std::string out;
-  std::array<char, 4096> buf;
-  while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-  int st = pclose(p);
-  run.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);) {
-    json j = json::parse(line, nullptr, false);
-    if (j.is_object() && j.contains("event")) run.events.push_back(std::move(j));
-    else run.other += line + "\n";
-  }
+  SimRun run = e2e::RunSim(args);
+  run.other += run.errors;
   return run;
 }
 

@@ -2,6 +2,8 @@
 // warning at 5 s, the ticking clock, the train at 20 s, her walk to the boy's room and her
 // lines there, her walk back with a new countdown and the next warning.
 #include <gtest/gtest.h>
+
+#include "e2e/sim_run.h"
 #include <sys/wait.h>
 
 #include <array>
@@ -18,37 +20,8 @@ using nlohmann::json;
 
 namespace {
 
-struct SimRun {
-  int status = -1;
-  std::vector<json> events;
-  std::string errors;
-};
-
-SimRun RunSim(const std::string& args) {
-  SimRun run;
-  auto dir = std::filesystem::temp_directory_path() / "sneakout-mother-cycle";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  const auto errFile = dir / "stderr.txt";
-  std::string cmd = std::string(SNEAKOUT_SIM) + " " + args + " --data-dir " + dir.string() + " 2>" +
-                    errFile.string();
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return run;
-  std::string out;
-  std::array<char, 4096> buf;
-  while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-  const int st = pclose(p);
-  run.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.empty() || line[0] != '{') continue;
-    run.events.push_back(json::parse(line, nullptr, false));
-  }
-  std::ifstream err(errFile);
-  run.errors.assign(std::istreambuf_iterator<char>(err), {});
-  std::filesystem::remove_all(dir);
-  return run;
-}
+using e2e::RunSim;
+using e2e::SimRun;
 
 bool Is(const json& e, const std::string& kind, const std::string& key, const std::string& value) {
   return e.is_object() && e.value("event", "") == kind && e.contains(key) && e[key] == value;

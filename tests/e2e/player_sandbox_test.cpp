@@ -4,6 +4,8 @@
 // floor's clips while walking and none while running, the camera's bob, jump and hard-landing
 // states, the settings pause, and the first-move tutorial's key.
 #include <gtest/gtest.h>
+
+#include "e2e/sim_run.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,35 +23,8 @@ using nlohmann::json;
 
 namespace {
 
-struct SimRun {
-  int status = -1;
-  std::vector<json> events;
-  std::string errors;
-};
-
-SimRun RunSim(const std::string& args) {
-  SimRun run;
-  // One folder per process: ctest runs the cases of this file side by side.
-  auto dir = std::filesystem::temp_directory_path() / ("sneakout-player-sandbox-" + std::to_string(getpid()));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  const auto errFile = dir / "stderr.txt";
-  std::string cmd = std::string(SNEAKOUT_SIM) + " " + args + " --data-dir " + dir.string() + " 2>" + errFile.string();
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return run;
-  std::string out;
-  std::array<char, 4096> buf;
-  while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-  const int st = pclose(p);
-  run.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);)
-    if (!line.empty() && line[0] == '{') run.events.push_back(json::parse(line, nullptr, false));
-  std::ifstream err(errFile);
-  run.errors.assign(std::istreambuf_iterator<char>(err), {});
-  std::filesystem::remove_all(dir);
-  return run;
-}
+using e2e::RunSim;
+using e2e::SimRun;
 
 std::string InputFile() {
   const char* root = std::getenv("SNEAKOUT_CONTENT_DIR");
