@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <regex>
 
+#include "desktop/inspector.h"
 #include "desktop/openal_audio.h"
 #include "desktop/renderer.h"
 #include "desktop/sdl_input.h"
@@ -45,7 +46,7 @@ int main(int argc, char** argv) {
   std::string scene, dataDir, contentDir, windowed = "1280x720", screenshot, standIns = "auto";
   int frames = 0;
   uint32_t seed = static_cast<uint32_t>(SDL_GetPerformanceCounter());
-  bool touchMouse = false, mute = false, verbose = false;
+  bool touchMouse = false, mute = false, verbose = false, inspect = false;
   app.add_option("--scene", scene, "Scene name or path to a scene file (default: first of the build list)");
   app.add_option("--seed", seed, "Seed of the game's random generator (default: from the clock)");
   app.add_option("--data-dir", dataDir, "Folder of the saved preferences and analytics");
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
                                           "meshes), on, off")
       ->check(CLI::IsMember({"auto", "on", "off"}))
       ->capture_default_str();
+  app.add_flag("--inspector", inspect, "Developer overlay: the scene's objects, their components and fields");
   app.add_flag("--mute", mute, "No sound device: play silently");
   app.add_flag("-v,--verbose", verbose, "Print info log lines too");
   CLI11_PARSE(app, argc, argv);
@@ -101,6 +103,15 @@ int main(int argc, char** argv) {
   renderer.standIns = standIns == "on"    ? desktop::StandIns::On
                       : standIns == "off" ? desktop::StandIns::Off
                                           : desktop::StandIns::Auto;
+  // After the renderer, so that it draws over the game's canvases.
+  desktop::Inspector* inspector = nullptr;
+  if (inspect) {
+    auto& overlay = rt.GetSystem<desktop::Inspector>();
+    if (overlay.Open(window->handle(), error))
+      inspector = &overlay;
+    else
+      std::fprintf(stderr, "sneakout: --inspector: %s\n", error.c_str());
+  }
 
   // A screenshot run is a test: it makes no sound.
   if (!mute && screenshot.empty()) {
@@ -142,6 +153,8 @@ int main(int argc, char** argv) {
           rt.SetPaused(false);
         }
       }
+      // What the overlay keeps (a click on it, typing in its boxes) the game does not see.
+      if (inspector && inspector->Handle(e)) continue;
       events.push_back(e);
     }
     if (Application::isQuitRequested()) break;
@@ -175,6 +188,7 @@ int main(int argc, char** argv) {
     window->Swap();
   }
   rt.NotifyQuit();
+  if (inspector) inspector->Close();
   renderer.ReleaseGl();
   Audio::SetBackend(nullptr);
   window.reset();
