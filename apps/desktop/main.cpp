@@ -23,7 +23,7 @@
 #include "engine/scene.h"
 #include "engine/services.h"
 #include "engine/time.h"
-#include "register_all.h"
+#include "boot.h"
 
 using namespace engine;
 
@@ -70,16 +70,9 @@ int main(int argc, char** argv) {
   int width = std::stoi(size[1]), height = std::stoi(size[2]);
   if (!screenshot.empty() && frames <= 0) return Failure("--screenshot needs --frames N");
 
-  if (!contentDir.empty()) Content::SetRoot(contentDir);
-  Log::SetConsole(true, verbose);
-  Random::InitState(seed);
-  game::RegisterAll(ComponentRegistry::Global());
-
   std::string error;
-  if (!Content::LoadProjectSettings(error)) return ContentFailure(error);
-  if (!SceneManager::LoadBuildSettings(error)) return ContentFailure(error);
-  Prefs::UseDataDirectory(dataDir);
-  Services::SetDataDirectory(Prefs::DataDirectory(dataDir));
+  if (!game::Boot({contentDir, verbose, seed}, error)) return ContentFailure(error);
+  game::OpenDataDirectory(dataDir);
 
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return Failure(std::string("SDL: ") + SDL_GetError());
   desktop::WindowOptions wo;

@@ -13,7 +13,7 @@
 #include "engine/scene.h"
 #include "engine/services.h"
 #include "engine/trace.h"
-#include "register_all.h"
+#include "boot.h"
 
 using namespace engine;
 
@@ -71,22 +71,15 @@ int main(int argc, char** argv) {
   app.add_flag("-v,--verbose", verbose, "Print info log lines too");
   CLI11_PARSE(app, argc, argv);
 
-  if (!contentDir.empty()) Content::SetRoot(contentDir);
-  Log::SetConsole(true, verbose);
-  Random::InitState(seed);
-  game::RegisterAll(ComponentRegistry::Global());
-
   std::string error;
-  if (!Content::LoadProjectSettings(error)) return ContentFailure(error);
-  if (!SceneManager::LoadBuildSettings(error)) return ContentFailure(error);
+  if (!game::Boot({contentDir, verbose, seed}, error)) return ContentFailure(error);
   if (check) return CheckAllContent();
 
   if (trace) {
     Trace::SetSink([](const std::string& line) { std::fwrite(line.data(), 1, line.size(), stdout), std::fputc('\n', stdout); });
     Log::AddSink([](const LogEntry& e) { Trace::Emit("log", {{"level", LogLevelName(e.level)}, {"text", e.text}}); });
   }
-  Prefs::UseDataDirectory(dataDir);
-  Services::SetDataDirectory(Prefs::DataDirectory(dataDir));
+  game::OpenDataDirectory(dataDir);
 
   std::optional<InputScript> script;
   if (!inputFile.empty()) {

@@ -1,0 +1,26 @@
+#include "boot.h"
+
+#include "engine/content.h"
+#include "engine/log.h"
+#include "engine/math.h"
+#include "engine/prefs.h"
+#include "engine/scene.h"
+#include "engine/services.h"
+#include "register_all.h"
+
+namespace game {
+
+bool Boot(const BootOptions& options, std::string& error) {
+  if (!options.contentDir.empty()) engine::Content::SetRoot(options.contentDir);
+  engine::Log::SetConsole(true, options.verbose);
+  engine::Random::InitState(options.seed);
+  RegisterAll(engine::ComponentRegistry::Global());
+  return engine::Content::LoadProjectSettings(error) && engine::SceneManager::LoadBuildSettings(error);
+}
+
+void OpenDataDirectory(const std::string& dataDir) {
+  engine::Prefs::UseDataDirectory(dataDir);
+  engine::Services::SetDataDirectory(engine::Prefs::DataDirectory(dataDir));
+}
+
+}  // namespace game

@@ -1,0 +1,22 @@
+#pragma once
+// What both programs (the window and the sim) do before the first scene loads.
+#include <cstdint>
+#include <string>
+
+namespace game {
+
+struct BootOptions {
+  std::string contentDir;  // --content; empty: $SNEAKOUT_CONTENT_DIR, else the build's default
+  bool verbose = false;    // info log lines on the console too
+  uint32_t seed = 1;       // the game's random generator
+};
+
+// Registers every game type and reads content/project.json and content/build.json. False
+// with `error` naming the file and what was wrong on a content error.
+bool Boot(const BootOptions& options, std::string& error);
+
+// Opens the saved preferences and the services' data folder: `dataDir` (--data-dir), else
+// $SNEAKOUT_DATA_DIR, else the XDG data directory.
+void OpenDataDirectory(const std::string& dataDir);
+
+}  // namespace game
