@@ -1,5 +1,6 @@
 // Clips, animators and the clip player: states, transitions, parameters, events, poses.
 #include "engine/animation.h"
+#include "engine/ui.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -282,6 +283,27 @@ TEST_F(AnimatorTest, IkPassFollowsTheUpdateAndKeepsLookAtValues) {
   listener->setEnabled(false);
   world.Step(1);
   EXPECT_FLOAT_EQ(animator->lookAt().weight, 0.0f);
+}
+
+TEST_F(AnimatorTest, AlphaCurvesFadeTheCanvasGroupElseTheGraphic) {
+  auto c = Controller(R"({"states": [{"name": "FadeOut", "clip": {"length": 1, "curves": [
+                            {"path": "", "property": "alpha", "keys": [[0, 0], [1, 1]]},
+                            {"path": "Arm", "property": "alpha", "keys": [[0, 1], [1, 0]]}]}}]})");
+  Make(c.get());
+  auto* group = body->AddComponent<CanvasGroup>();
+  auto* image = world.Find("Mother/Arm")->AddComponent<Image>();
+  world.Step(2, 0.25f);
+  EXPECT_NEAR(group->alpha, 0.5f, 1e-4f);
+  EXPECT_NEAR(image->color.a, 0.5f, 1e-4f);
+  world.Step(4, 0.25f);
+  EXPECT_FLOAT_EQ(group->alpha, 1.0f);
+  EXPECT_FLOAT_EQ(image->color.a, 0.0f);
+  EXPECT_FLOAT_EQ(image->color.r, 1.0f) << "only the alpha changes";
+  std::string error;
+  auto bad = AnimatorController::FromJson(nlohmann::json::parse(R"({"states": [{"name": "A", "clip": {"length": 1,
+      "curves": [{"path": "", "property": "alpha", "keys": [[0, [1, 1, 1]]]}]}}]})"), "anim/bad", "bad.json", error);
+  EXPECT_EQ(bad, nullptr);
+  EXPECT_NE(error.find("keys[0][1]"), std::string::npos) << error;
 }
 
 // ---- clip events ----

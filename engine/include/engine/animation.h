@@ -15,7 +15,8 @@
 //     "curves": [ { "path": "", "property": "localPosition", "keys": [[0, [0,0,0]], [1, [0,0,2]]] },
 //                 { "path": "Head/Jaw", "property": "localRotation",       Euler degrees
 //                   "keys": [ {"time": 0, "value": [0,0,0]}, {"time": 0.5, "value": [20,0,0]} ] },
-//                 { "path": "Lid", "property": "localScale", "keys": [...] } ],
+//                 { "path": "Lid", "property": "localScale", "keys": [...] },
+//                 { "path": "Panel", "property": "alpha", "keys": [[0, 0], [0.5, 1]] } ],
 //     "activation": [ { "path": "Spark", "keys": [[0, false], [0.4, true]] } ],
 //     "events": [ { "time": 0.25, "function": "PlayMomStepSound" } ] }
 //   "path" is relative to the animated object ("" is the object itself). Transform curves
@@ -89,7 +90,8 @@ class AudioClip;
 
 // ---- clips ----
 
-enum class CurveProperty { LocalPosition, LocalRotation, LocalScale };
+// Alpha keys are plain numbers (0..1) and fade the object's CanvasGroup, else its Graphic.
+enum class CurveProperty { LocalPosition, LocalRotation, LocalScale, Alpha };
 
 struct Keyframe {
   float time = 0;

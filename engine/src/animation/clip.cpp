@@ -3,6 +3,7 @@
 
 #include "animation/playback.h"
 #include "engine/log.h"
+#include "engine/ui.h"
 
 namespace engine {
 
@@ -101,6 +102,11 @@ void ApplyClip(const AnimationClip& clip, SceneObject* root, float clipTime, boo
       case CurveProperty::LocalPosition: o->transform()->setLocalPosition(v); break;
       case CurveProperty::LocalRotation: o->transform()->setLocalRotation(Quaternion::Euler(v)); break;
       case CurveProperty::LocalScale: o->transform()->setLocalScale(v); break;
+      case CurveProperty::Alpha:
+        // A fade: the object's canvas group when it has one, else its own graphic.
+        if (auto* group = o->GetComponent<CanvasGroup>()) group->alpha = Mathf::Clamp01(v.x);
+        else if (auto* graphic = o->GetComponent<Graphic>()) graphic->color.a = Mathf::Clamp01(v.x);
+        break;
     }
   }
   for (const ActivationCurve& c : clip.activations) {
@@ -307,12 +313,13 @@ std::unique_ptr<AnimationClip> ReadClip(const nlohmann::json& j, const std::stri
       {
         LoadContext::Scope sp(ctx, "property");
         const auto* p = Member(c, "property");
-        if (!p) ctx.Fail("missing; expected \"localPosition\", \"localRotation\" or \"localScale\"");
+        if (!p) ctx.Fail("missing; expected \"localPosition\", \"localRotation\", \"localScale\" or \"alpha\"");
         std::string prop = ReadString(*p, ctx);
         if (prop == "localPosition") curve.property = CurveProperty::LocalPosition;
         else if (prop == "localRotation") curve.property = CurveProperty::LocalRotation;
         else if (prop == "localScale") curve.property = CurveProperty::LocalScale;
-        else ctx.Fail("unknown property \"" + prop + "\"; expected \"localPosition\", \"localRotation\" or \"localScale\"");
+        else if (prop == "alpha") curve.property = CurveProperty::Alpha;
+        else ctx.Fail("unknown property \"" + prop + "\"; expected \"localPosition\", \"localRotation\", \"localScale\" or \"alpha\"");
       }
       LoadContext::Scope sk(ctx, "keys");
       const auto* keys = Member(c, "keys");
@@ -321,7 +328,11 @@ std::unique_ptr<AnimationClip> ReadClip(const nlohmann::json& j, const std::stri
       if (keys->empty()) ctx.Fail("a curve needs at least one key");
       for (size_t k = 0; k < keys->size(); ++k) {
         LoadContext::Scope sk2(ctx, "[" + std::to_string(k) + "]");
-        auto [t, v] = ReadKey<Vector3>((*keys)[k], ctx, ReadVector);
+        auto [t, v] = curve.property == CurveProperty::Alpha
+                          ? ReadKey<Vector3>((*keys)[k], ctx, [](const nlohmann::json& value, LoadContext& at) {
+                              return Vector3(ReadNumber(value, at), 0, 0);
+                            })
+                          : ReadKey<Vector3>((*keys)[k], ctx, ReadVector);
         CheckTime(t, ctx);
         curve.keys.push_back({t, v});
         lastTime = std::max(lastTime, t);
