@@ -452,7 +452,8 @@ struct GlRenderer::Impl {
         }
         const Material* mat = mr->drawnMaterial();
         draws.push_back({mesh, model, mat ? mat->color : Color::white()});
-      } else if (standIns) {
+      } else if (standIns && !cam->transform()->IsChildOf(o->transform())) {
+        // The camera's own body (the player's capsule) would cover the whole view.
         CollectStandIns(*o, model, draws);
       }
     }

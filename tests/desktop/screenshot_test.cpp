@@ -72,6 +72,21 @@ TEST_F(ScreenshotTest, MotherCycleShowsAPictureOfTheWindowsSize) {
   EXPECT_LT(same, static_cast<size_t>(w * h) * 9 / 10);
 }
 
+TEST_F(ScreenshotTest, ThePlayersOwnBodyDoesNotHideHisView) {
+  if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb)";
+  fs::path png = dir / "out.png";
+  ASSERT_EQ(Run("--windowed 640x360 --screenshot '" + png.string() + "' --frames 30 --scene dev/PlayerSandbox", true), 0)
+      << std::ifstream(dir / "out.txt").rdbuf();
+  int w = 0, h = 0, n = 0;
+  unsigned char* px = stbi_load(png.string().c_str(), &w, &h, &n, 3);
+  ASSERT_NE(px, nullptr) << "no readable PNG at " << png;
+  // Looking ahead from his eyes: the grass he stands on fills the bottom middle of the view.
+  const unsigned char* c = px + ((h - 8) * w + w / 2) * 3;  // image rows run top to bottom
+  EXPECT_GT(c[1], c[0] + 20) << "not grass: " << int(c[0]) << "," << int(c[1]) << "," << int(c[2]);
+  EXPECT_GT(c[1], c[2] + 20) << "not grass: " << int(c[0]) << "," << int(c[1]) << "," << int(c[2]);
+  stbi_image_free(px);
+}
+
 TEST_F(ScreenshotTest, BadOptionsFailWithAClearLineAndNoWindow) {
   struct Case {
     const char* args;
