@@ -138,6 +138,7 @@ class Runtime {
   void CallOnDisable(Behaviour* b);
   std::vector<System*> Systems() const;
   void ResumeRoutines(bool endOfFrame);
+  void Resume(RoutineTask* t);
   void RunInvokes();
   void FinishDestroys();
   void FreeObject(SceneObject* obj);

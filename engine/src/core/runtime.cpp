@@ -425,15 +425,23 @@ RoutineHandle Runtime::StartRoutine(Behaviour* owner, Routine routine) {
   t->leaf = t->root;
   t->frame = Time::frameCount;
   tasks_.push_back(std::move(task));
+  RoutineHandle h{t->id};
+  Resume(t);
+  return h;
+}
+
+void Runtime::Resume(RoutineTask* t) {
   RoutineTask* prev = current_;
   current_ = t;
   t->running = true;
   t->leaf.resume();
   t->running = false;
   current_ = prev;
-  RoutineHandle h{t->id};
-  if (t->stopped || t->root.done()) KillTask(t);
-  return h;
+  // Finished, or stopped while it ran: its frame goes now.
+  if (t->stopped || !t->root || t->root.done()) {
+    t->stopped = false;
+    KillTask(t);
+  }
 }
 
 void Runtime::KillTask(RoutineTask* t) {
@@ -489,16 +497,7 @@ void Runtime::ResumeRoutines(bool endOfFrame) {
     }
     if (!due || t->done || t->stopped) continue;
     t->wait = WaitKind::None;
-    RoutineTask* prev = current_;
-    current_ = t;
-    t->running = true;
-    t->leaf.resume();
-    t->running = false;
-    current_ = prev;
-    if (t->stopped || !t->root || t->root.done()) {
-      t->stopped = false;
-      KillTask(t);
-    }
+    Resume(t);
   }
 }
 
