@@ -8,19 +8,11 @@
 
 namespace engine {
 
+using anim::TypeWord;
+
 namespace {
 // Exit-time hops allowed in one frame; states that end at once cannot spin the frame.
 constexpr int kMaxHopsPerFrame = 8;
-
-const char* TypeWord(AnimatorParameterType t) {
-  switch (t) {
-    case AnimatorParameterType::Float: return "float";
-    case AnimatorParameterType::Int: return "int";
-    case AnimatorParameterType::Bool: return "bool";
-    case AnimatorParameterType::Trigger: return "trigger";
-  }
-  return "?";
-}
 
 // Where in [t0, t1] playback reaches a transition's exit time, if it does.
 bool ExitReached(float exitTime, const AnimationClip* clip, double t0, double t1, double& at) {

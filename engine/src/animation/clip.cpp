@@ -228,6 +228,16 @@ std::string ReadString(const nlohmann::json& j, LoadContext& ctx) {
   return j.get<std::string>();
 }
 
+const char* TypeWord(AnimatorParameterType t) {
+  switch (t) {
+    case AnimatorParameterType::Float: return "float";
+    case AnimatorParameterType::Int: return "int";
+    case AnimatorParameterType::Bool: return "bool";
+    case AnimatorParameterType::Trigger: return "trigger";
+  }
+  return "?";
+}
+
 bool ReadBool(const nlohmann::json& j, LoadContext& ctx) {
   if (!j.is_boolean()) ctx.Fail("expected true or false, got " + j.dump());
   return j.get<bool>();

@@ -74,16 +74,7 @@ using anim::ReadBool;
 using anim::ReadNumber;
 using anim::ReadString;
 using anim::RequireArray;
-
-const char* TypeWord(AnimatorParameterType t) {
-  switch (t) {
-    case AnimatorParameterType::Float: return "float";
-    case AnimatorParameterType::Int: return "int";
-    case AnimatorParameterType::Bool: return "bool";
-    case AnimatorParameterType::Trigger: return "trigger";
-  }
-  return "?";
-}
+using anim::TypeWord;
 
 int ReadInt(const nlohmann::json& j, LoadContext& ctx) {
   if (!j.is_number_integer()) ctx.Fail("expected an integer, got " + j.dump());

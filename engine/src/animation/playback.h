@@ -101,6 +101,8 @@ const nlohmann::json* Member(const nlohmann::json& obj, const char* key);
 void CheckKeys(const nlohmann::json& obj, std::initializer_list<const char*> known, LoadContext& ctx);
 std::string ReadString(const nlohmann::json& j, LoadContext& ctx);
 bool ReadBool(const nlohmann::json& j, LoadContext& ctx);
+// "float", "int", "bool" or "trigger", for messages.
+const char* TypeWord(AnimatorParameterType t);
 const nlohmann::json& RequireArray(const nlohmann::json& j, LoadContext& ctx);
 
 }  // namespace engine::anim
