@@ -32,10 +32,6 @@ constexpr float kRearmedSeconds = 18.0f;
 // The follow sequence catches him this close.
 constexpr float kCatchDistance = 0.1f;
 
-SoundsData* Clips() {
-  GameManager* gm = GameManager::Instance.get();
-  return gm ? gm->SoundData.get() : nullptr;
-}
 }  // namespace
 
 void FemaleAI::Reflect(engine::Reflector& r) {
@@ -113,7 +109,7 @@ void FemaleAI::ChangeState(MomState newState, std::function<void()> afterAction,
       hasReachedDestination = false;
       ResetTimer();
       UpdateDialogueText("I wonder whos at the door this hour ill go check.");
-      if (SoundsData* clips = Clips()) PlayOneShot(clips->_MomBellTriggerSound.get());
+      if (SoundsData* clips = GameManager::Clips()) PlayOneShot(clips->_MomBellTriggerSound.get());
       StartRoutine(WaitBeforeMoving());
       break;
     case MomState::MoveToDynamicLocation:
@@ -182,7 +178,7 @@ void FemaleAI::CountdownStep() {
     SetCountdownNumber(std::to_string(engine::Mathf::CeilToInt(timer)));
     if (!PlayCheckSound) {
       SetAmbientHold(true);
-      if (SoundsData* clips = Clips()) PlayOneShot(clips->CheckBoy.get());
+      if (SoundsData* clips = GameManager::Clips()) PlayOneShot(clips->CheckBoy.get());
       UpdateDialogueText("I should check on the boy. ");
       if (!isPlayerInRoom) StartRoutine(BoySoundsNotInRoom());
       PlayCheckSound = true;
@@ -201,7 +197,7 @@ void FemaleAI::CountdownStep() {
     timer = 0.0f;
     PlayCheckSound = false;
     ShowTimerObject(false);
-    if (SoundsData* clips = Clips()) PlayOneShot(clips->TrainSound.get());
+    if (SoundsData* clips = GameManager::Clips()) PlayOneShot(clips->TrainSound.get());
   }
 }
 
@@ -234,14 +230,14 @@ engine::Routine FemaleAI::OnRoomCheckComplete() {
   SetAmbientHold(true);
   co_await WaitForSeconds{1.5f};
   UpdateDialogueText("Wait a second... something\u2019s wrong here.");
-  if (SoundsData* clips = Clips()) PlayOneShot(clips->WaitASec.get());
+  if (SoundsData* clips = GameManager::Clips()) PlayOneShot(clips->WaitASec.get());
   co_await WaitForSeconds{2.5f};
   if (inRoom) {
     UpdateDialogueText("Okay, everything seems normal. My son\u2019s in his room.");
-    if (SoundsData* clips = Clips()) PlayOneShot(clips->SonInRoom.get());
+    if (SoundsData* clips = GameManager::Clips()) PlayOneShot(clips->SonInRoom.get());
   } else {
     UpdateDialogueText("Alex you are trying to escape again.");
-    if (SoundsData* clips = Clips()) PlayOneShot(clips->TryingToEscape.get());
+    if (SoundsData* clips = GameManager::Clips()) PlayOneShot(clips->TryingToEscape.get());
   }
   co_await WaitForSeconds{1.5f};
   HandleCheckingRoomState();
@@ -273,7 +269,7 @@ engine::Routine FemaleAI::FollowPlayer() {
 engine::Routine FemaleAI::PlayClockSound() {
   while (isClockSoundPlaying) {
     SoundManager* sm = SoundManager::instance.get();
-    SoundsData* clips = Clips();
+    SoundsData* clips = GameManager::Clips();
     if (!sm || !sm->audioSource || !clips || !clips->clockSound) co_return;
     engine::AudioClip* clock = clips->clockSound.get();
     sm->audioSource->clip = clock;
@@ -285,10 +281,10 @@ engine::Routine FemaleAI::PlayClockSound() {
 engine::Routine FemaleAI::BoySoundsNotInRoom() {
   co_await WaitForSeconds{1.5f};
   UpdateDialogueText("I need to get back to the room.");
-  if (SoundsData* clips = Clips()) PlayOneShot(clips->GoToRoom.get());
+  if (SoundsData* clips = GameManager::Clips()) PlayOneShot(clips->GoToRoom.get());
   co_await WaitForSeconds{1.5f};
   UpdateDialogueText("I hope she hasn\u2019t noticed that I left... I hope she hasn\u2019t noticed...");
-  if (SoundsData* clips = Clips()) PlayOneShot(clips->DontNotice.get());
+  if (SoundsData* clips = GameManager::Clips()) PlayOneShot(clips->DontNotice.get());
   SetAmbientHold(false);
   co_await WaitForSeconds{2.5f};
   ClearText();

@@ -44,10 +44,6 @@ constexpr float kShakeDelay = 0.2f;
 constexpr float kShakeDuration = 0.3f;
 constexpr float kShakeIntensity = 0.4f;
 
-SoundsData* Clips() {
-  GameManager* gm = GameManager::Instance.get();
-  return gm ? gm->SoundData.get() : nullptr;
-}
 
 UI_Manager* Ui() {
   GameManager* gm = GameManager::Instance.get();
@@ -200,7 +196,7 @@ engine::Routine PlayerDetection_Handler::Scolding(engine::Ref<engine::SceneObjec
     if (auto* look = _FemaleAI->_Animator->GetComponent<CharacterLookAtPlayer>()) look->setEnabled(true);
   if (_Animator) _Animator->Play("Idle");
 
-  SoundsData* clips = Clips();
+  SoundsData* clips = GameManager::Clips();
   using Clip = engine::Ref<engine::AudioClip>;
   const std::pair<const char*, Clip> lines[] = {
       {"Alax, there you are. You\u2019ve been sneaking around again.", clips ? clips->momChat1 : Clip()},
@@ -238,7 +234,7 @@ void PlayerDetection_Handler::AfterFunc() {
     Show(gm->movementController->gameObject(), false);
   if (_Camera) Show(_Camera->gameObject(), true);
   UI_Manager::WriteDialogue("Come Here");
-  SoundsData* clips = Clips();
+  SoundsData* clips = GameManager::Clips();
   if (clips) PlayOneShot(clips->_MomDetectionSound);
   if (engine::AudioSource* channel = EffectsChannel()) channel->Play();
   Invoke("DelayShake", kShakeDelay);

@@ -12,6 +12,11 @@
 #include "player/Player.h"
 #include "world/TargetIndicatorManager.h"
 
+SoundsData* GameManager::Clips() {
+  GameManager* gm = Instance.get();
+  return gm ? gm->SoundData.get() : nullptr;
+}
+
 void GameManager::Reflect(engine::Reflector& r) {
   r.field("uI_Manager", uI_Manager);                            // UI holder
   r.field("movementController", movementController);            // the player

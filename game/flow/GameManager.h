@@ -19,6 +19,8 @@ class GameManager : public engine::Behaviour {
   // The live gameplay manager; the next gameplay scene's manager overwrites it. Read it from
   // Start on, never in Awake.
   static inline engine::Ref<GameManager> Instance;
+  // The live manager's clip set; null when there is no manager or no clip set.
+  static SoundsData* Clips();
 
   engine::Ref<UI_Manager> uI_Manager;                            // the scene's UI holder
   engine::Ref<Tovik::Player> movementController;                 // the player; its object's position is his position
