@@ -10,7 +10,7 @@
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "flow/UI_Manager.h"
-#include "player/Player.h"
+#include "player/move/core/Player.h"
 #include "world/TargetIndicatorManager.h"
 
 SoundsData* GameManager::Clips() {
