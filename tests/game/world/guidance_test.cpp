@@ -3,11 +3,14 @@
 // label, and the path line along the navigation mesh.
 #include <gtest/gtest.h>
 
+#include "ads/AdsHandler.h"
+#include "ads/MediationAdsWrapper.h"
 #include "audio/ApplicationManager.h"
 #include "enemy/FemaleAI.h"
 #include "engine/indicator.h"
 #include "engine/prefs.h"
 #include "engine/render.h"
+#include "engine/services.h"
 #include "engine/ui.h"
 #include "game_world.h"
 #include "world/TargetIndicatorManager.h"
@@ -236,6 +239,78 @@ TEST_F(GuidanceTest, ABrokenStoredLabelCountsFrom101) {
   }
   world.StepSeconds(60.5f);
   EXPECT_EQ(guidance->LevelString, "102") << "the minute after a broken label";
+}
+
+// A mediation network whose rewarded ad is ready whenever `fill` says so and, once shown, is
+// watched to the end.
+struct WatchedToTheEnd : engine::MediationSdk {
+  bool fill = true;
+  int shows = 0;
+  engine::MediationCallbacks callbacks;
+  void SetCallbacks(engine::MediationCallbacks c) override { callbacks = std::move(c); }
+  void SetHasUserConsent(bool) override {}
+  void SetSdkKey(const std::string&) override {}
+  void InitializeSdk() override { callbacks.initialized(); }
+  void LoadInterstitial(const std::string&) override {}
+  bool IsInterstitialReady(const std::string&) override { return false; }
+  void ShowInterstitial(const std::string&) override {}
+  void LoadRewarded(const std::string&) override {}
+  bool IsRewardedReady(const std::string&) override { return fill; }
+  void ShowRewarded(const std::string& unit) override {
+    ++shows;
+    callbacks.rewardReceived(unit);
+    callbacks.rewardedHidden(unit);
+  }
+  void LoadAppOpen(const std::string&) override {}
+  bool IsAppOpenReady(const std::string&) override { return false; }
+  void ShowAppOpen(const std::string&) override {}
+  void CreateBanner(const std::string&, engine::AdPosition) override {}
+  void SetBannerExtraParameter(const std::string&, const std::string&, const std::string&) override {}
+  void ShowBanner(const std::string&) override {}
+  void HideBanner(const std::string&) override {}
+  void CreateMRec(const std::string&, engine::AdPosition) override {}
+  void ShowMRec(const std::string&) override {}
+  void HideMRec(const std::string&) override {}
+};
+
+TEST_F(GuidanceTest, PaidHintComesThroughTheRewardedAd) {
+  auto owned = std::make_unique<WatchedToTheEnd>();
+  WatchedToTheEnd* network = owned.get();
+  engine::Services::SetMediation(std::move(owned));
+  auto* ads = world.Create("Ads");
+  ads->AddComponent<AdsHandler>();
+  auto* mediation = ads->AddComponent<MediationAdsWrapper>();
+  mediation->RewardedID = "rewarded-unit";
+  Load();
+  mediation->initialize(true);
+  world.Step(2);
+
+  world.trace().Clear();
+  guidance->OnHintButtonClick();
+  EXPECT_EQ(network->shows, 1);
+  EXPECT_FALSE(Marked("A")) << "nothing before the reward";
+  world.Step(3);
+  EXPECT_TRUE(Marked("A"));
+  EXPECT_EQ(PathEnd(), "EndA");
+  EXPECT_FALSE(hint->interactable);
+  bool notice = false, located = false;
+  for (const auto& e : world.trace().OfKind("ui"))
+    if (e.value("text", "") == "Congratulations One Hint Rewarded") notice = true;
+  for (const auto& e : world.trace().OfKind("ad"))
+    if (e.dump().find("HintRoomKey") != std::string::npos) located = true;
+  EXPECT_TRUE(notice);
+  EXPECT_TRUE(located) << "asked for at \"Hint\" + the objective's funnel name";
+
+  // No ad to be had: no hint and no notice; the button stays as it was.
+  guidance->OnTargetReached(Marker("A"));
+  network->fill = false;
+  world.trace().Clear();
+  guidance->OnHintButtonClick();
+  world.Step(3);
+  EXPECT_FALSE(Marked("B"));
+  EXPECT_TRUE(hint->interactable);
+  for (const auto& e : world.trace().OfKind("ui")) EXPECT_FALSE(e.contains("text")) << e.dump();
+  engine::Services::Reset();
 }
 
 // A floor of 10 x 10 around the origin; the boy at one corner.
