@@ -463,6 +463,24 @@ TEST_F(CatchTest, ABadSavedSceneIndexStartsTheListOverWithoutWipingTheStore) {
   EXPECT_TRUE(world.log().Contains(engine::LogLevel::Error, "CurrentSceneIndex"));
 }
 
+TEST_F(CatchTest, AnEmptySceneListLoadsNothingAndLosesNothing) {
+  Prefs::SetInt("CurrentSceneIndex", 2);
+  Prefs::SetInt("FailedAttempts", 1);
+  Prefs::SetInt("Door_4", 1);
+  Layout s;
+  s.boy = {12, 0, -12};
+  s.sequence = "[]";
+  Load(s);
+  world.Step(1, kDt);
+  sight->AfterFunc();
+  world.StepSeconds(2.5f, kDt);
+  EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "House");
+  EXPECT_EQ(Prefs::GetInt("Door_4", 0), 1);
+  EXPECT_EQ(Prefs::GetInt("FailedAttempts", -1), 1);
+  EXPECT_EQ(Prefs::GetInt("CurrentSceneIndex", -1), 2);
+  EXPECT_TRUE(world.log().Contains(engine::LogLevel::Error, "sceneSequence"));
+}
+
 TEST_F(CatchTest, ArrivingBeforeTheScoldingEndsSlapsAtOnceAndCutsTheRemainingLines) {
   Layout s;
   s.boy = {0, 0, 2.5f};  // she is on him within the 1.6 s before she stops
