@@ -11,6 +11,7 @@
 #include "flow/UI_Manager.h"
 #include "player/Player.h"
 #include "world/TargetIndicatorManager.h"
+#include "world/doors/DoorInventory.h"
 
 SoundsData* GameManager::Clips() {
   GameManager* gm = Instance.get();
@@ -27,6 +28,7 @@ void GameManager::Reflect(engine::Reflector& r) {
   r.field("_femaleAI", _femaleAI);                              // the mother
   r.field("scene1", scene1);                                    // default "StartingCutScene"
   r.field("PlayerCanvas", PlayerCanvas);                        // player control canvas
+  r.field("doorInventory", doorInventory);                      // DoorInventory
 }
 
 void GameManager::Awake() {
