@@ -17,7 +17,7 @@
 #include "engine/ui.h"
 #include "flow/GameManager.h"
 #include "flow/UI_Manager.h"
-#include "player/Player.h"
+#include "player/move/core/Player.h"
 
 using engine::Vector3;
 using engine::WaitForSeconds;

@@ -21,8 +21,8 @@
 #include "engine/trace.h"
 #include "flow/GameManager.h"
 #include "flow/UI_Manager.h"
-#include "player/Player.h"
-#include "player/TovikCameraRotation.h"
+#include "player/move/core/Player.h"
+#include "player/camera/TovikCameraRotation.h"
 #include "tasks/DogController.h"
 
 using engine::Quaternion;

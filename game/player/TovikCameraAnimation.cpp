@@ -2,7 +2,7 @@
 
 #include "engine/animation.h"
 #include "engine/time.h"
-#include "player/Player.h"
+#include "player/move/core/Player.h"
 
 namespace Tovik {
 

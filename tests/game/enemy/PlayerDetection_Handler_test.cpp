@@ -21,8 +21,8 @@
 #include "engine/services.h"
 #include "engine/time.h"
 #include "game_world.h"
-#include "player/Player.h"
-#include "player/TovikCameraRotation.h"
+#include "player/move/core/Player.h"
+#include "player/camera/TovikCameraRotation.h"
 #include "tasks/DogController.h"
 
 namespace {
