@@ -122,12 +122,16 @@ class SceneCheck {
         {"Door", {"DoorScript"}}, {"Meat", {"MeatBox"}}};
     static const std::map<std::string, std::string> tagOf = {{"PickupableObject", "PickupAbleObject"}, {"DoorBell", "DoorBell"},
                                                              {"KeyScript", "Key"}, {"CarpetAnimation", "Carpet"}, {"MeatBox", "Meat"}};
+    // Without the interaction ray nothing in the scene can be tapped.
     int mask = -1;
+    bool tappable = false;
     for (auto* o : objects_)
       if (auto* ray = ComponentNamed(*o, "CameraRaycast")) {
+        tappable = true;
         OJson f = Fields(*ray);
         if (f.contains("interactableLayer") && f["interactableLayer"].is_number_integer()) mask = f["interactableLayer"].get<int>();
       }
+    if (!tappable) return;
     for (auto* o : objects_) {
       auto h = handlers.find(o->tag());
       if (h != handlers.end()) {

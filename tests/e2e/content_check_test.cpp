@@ -34,6 +34,7 @@ std::string Scene(const std::string& extraObjects, bool closed = false, const st
     {"name": "Mother", "position": [-5, 0, -3], "components": [{"type": "NavMeshAgent"},
       {"type": "FemaleAI", "originalPosition": {"ref": "Sink"}, "roomPosition": {"ref": "RoomPoint"}, "outsidePosition": {"ref": "Porch"}}]},
     {"name": "Guidance", "components": [{"type": "TargetIndicatorManager", "targets": [{"ref": "Objective"}]}]},
+    {"name": "Ray", "components": [{"type": "CameraRaycast", "interactableLayer": 8192}]},
     {"name": "Speaker", "components": [{"type": "AudioSource", "clip": ")" + clip + R"("}]},
     {"name": "GameManager", "components": [{"type": "GameManager", "movementController": {"ref": "Player"}, "_femaleAI": {"ref": "Mother"}}]})" +
          extraObjects + "]}";
@@ -46,6 +47,15 @@ struct Fault {
   const char* what;
 };
 void PrintTo(const Fault& f, std::ostream* os) { *os << f.name; }
+
+// The interaction ray hits the Interactable layer (13) only.
+const char* const kBell = R"(, {"name": "Bell", "tag": "DoorBell", "layer": "Interactable", "components": [{"type": "BoxCollider"}, {"type": "DoorBell"}]})";
+const char* const kBellNoCollider = R"(, {"name": "Bell", "tag": "DoorBell", "layer": "Interactable", "components": [{"type": "DoorBell"}]})";
+const char* const kBellNoTag = R"(, {"name": "Bell", "layer": "Interactable", "components": [{"type": "BoxCollider"}, {"type": "DoorBell"}]})";
+const char* const kBellTagOnly = R"(, {"name": "Bell", "tag": "DoorBell", "layer": "Interactable", "components": [{"type": "BoxCollider"}]})";
+const char* const kKey9 = R"(, {"name": "GateKey", "tag": "Key", "layer": "Interactable", "components": [{"type": "BoxCollider"}, {"type": "KeyScript", "keyID": 9}]})";
+const char* const kDoor9 = R"(, {"name": "Gate", "tag": "AnimatedObjects", "layer": "Interactable", "components": [{"type": "BoxCollider"}, {"type": "DoorScript", "doorID": 9}]})";
+const char* const kBellOnTheWall = R"(, {"name": "Bell", "tag": "DoorBell", "layer": "Walls", "components": [{"type": "BoxCollider"}, {"type": "DoorBell"}]})";
 
 class ContentCheckTest : public ::testing::TestWithParam<Fault> {
  protected:
@@ -72,7 +82,7 @@ class ContentCheckTest : public ::testing::TestWithParam<Fault> {
 };
 
 TEST_F(ContentCheckTest, TheSoundHousePasses) {
-  auto r = Check(Scene(""));
+  auto r = Check(Scene(std::string(kBell) + kKey9 + kDoor9));
   EXPECT_EQ(r.status, 0) << r.errors << r.other;
   EXPECT_NE(r.other.find("ok House"), std::string::npos) << r.other;
 }
@@ -86,10 +96,6 @@ TEST_P(ContentCheckTest, AFaultIsNamedWithItsFileAndPath) {
   EXPECT_NE(r.errors.find(f.what), std::string::npos) << r.errors;
 }
 
-const char* const kBellNoCollider = R"(, {"name": "Bell", "tag": "DoorBell", "components": [{"type": "DoorBell"}]})";
-const char* const kBellNoTag = R"(, {"name": "Bell", "components": [{"type": "BoxCollider"}, {"type": "DoorBell"}]})";
-const char* const kBellTagOnly = R"(, {"name": "Bell", "tag": "DoorBell", "components": [{"type": "BoxCollider"}]})";
-
 const Fault kFaults[] = {
     {"ObjectiveBehindAClosedWall", Scene("", true), "Guidance TargetIndicatorManager.targets[0]", "cannot be walked to from where the boy starts"},
     {"HerRoomPointInTheAir", Scene("", false, "[5, 6, 5]"), "Mother FemaleAI.roomPosition", "is not on the navigation mesh"},
@@ -97,6 +103,8 @@ const Fault kFaults[] = {
     {"BellWithoutACollider", Scene(kBellNoCollider), "Bell", "has no collider"},
     {"BellWithoutItsTag", Scene(kBellNoTag), "Bell tag", "tag it \"DoorBell\""},
     {"BellTagWithoutTheBell", Scene(kBellTagOnly), "Bell", "has no DoorBell"},
+    {"KeyThatOpensNothing", Scene(kKey9), "GateKey KeyScript.keyID", "key number 9 opens no door"},
+    {"BellOnALayerTheRayMisses", Scene(kBellOnTheWall), "Bell layer", "which CameraRaycast.interactableLayer leaves out"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, ContentCheckTest, ::testing::ValuesIn(kFaults),
