@@ -1,9 +1,12 @@
 #include "engine/services.h"
 
+#include <fstream>
 #include <mutex>
+#include <sstream>
 
 #include "engine/prefs.h"
 #include "engine/runtime.h"
+#include "engine/services_config.h"
 #include "local_analytics.h"
 #include "local_sdks.h"
 
@@ -102,6 +105,29 @@ void Services::SetAttribution(std::unique_ptr<AttributionSdk> sdk) {
   Install<AttributionSdk, LocalAttribution>(State().attribution, std::move(sdk));
 }
 
+void Services::Configure(const ServicesConfig& config) { SimServices::Get().Configure(config); }
+
+bool Services::ConfigureFromFile(const std::filesystem::path& file, std::string& error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = file.string() + ": cannot be read";
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  ServicesConfigResult result = ParseServicesConfig(text.str(), file.parent_path());
+  if (!result.config) {
+    error = file.string() + ": " + result.error;
+    return false;
+  }
+  Configure(*result.config);
+  return true;
+}
+
+std::vector<AdOnScreen> Services::AdsOnScreen() { return SimServices::Get().OnScreen(); }
+
+void Services::CloseFullScreenAd() { SimServices::Get().CloseFullScreen(); }
+
 void Services::SetDataDirectory(const std::filesystem::path& dir) { State().dataDirectory = dir; }
 
 std::filesystem::path Services::DataDirectory() {
@@ -116,6 +142,7 @@ std::filesystem::path Services::AnalyticsFile() {
 }
 
 void Services::Reset() {
+  SimServices::Get().Reset();
   State() = ServiceState{};
   std::lock_guard lock(Queue().mutex);
   Queue().tasks.clear();
