@@ -13,7 +13,12 @@ void RegisterAds(engine::ComponentRegistry& registry) {
   registry.Register<CorvaneDataManager>("CorvaneDataManager")
       .Method("InitializeRemoteConfig", &CorvaneDataManager::InitializeRemoteConfig);
   registry.Register<RemoteServicesBootstrap>("RemoteServicesBootstrap");
-  registry.Register<AdsHandler>("AdsHandler");
+  registry.Register<AdsHandler>("AdsHandler")
+      .Method("HideRewardedCallBack", &AdsHandler::HideRewardedCallBack)
+      .Method("HideNoInternet", &AdsHandler::HideNoInternet)
+      .Method("ShowSmartBannerMediation", &AdsHandler::ShowSmartBannerMediation)
+      .Method("ShowSmartBannerDirect", &AdsHandler::ShowSmartBannerDirect)
+      .Method("HideBanner", &AdsHandler::HideBanner);
   registry.Register<AdsPackageGroup>("AdsPackageGroup");
   registry.Register<MediationAdsWrapper>("MediationAdsWrapper");
   registry.Register<AdsManagerWrapper>("AdsManagerWrapper");

@@ -55,7 +55,8 @@ class EventAnalyticsSdk {
 
 // Notifications of the ad and remote SDKs come from threads of their own. Whatever the game
 // does about one is posted here and runs on the main thread, at the start of the next frame
-// (phase 2, after input). Safe to call from any thread.
+// (phase 2, after input). Safe to call from any thread. The local simulators report at the
+// end of a frame, so what they report is handled in the frame after.
 void PostToMain(std::function<void()> task);
 
 // ---- ad mediation SDK ----

@@ -16,7 +16,8 @@
 // Every member is optional. "fill" and "show" are taken one entry per load or show of that
 // unit, the last entry repeating. Times are seconds of real (unscaled) time. A relative
 // "file" is read from the folder of the services file. A "url" must name this machine
-// (127.0.0.0/8, localhost or [::1]) over http. Unknown members are errors.
+// (127.0.0.0/8, localhost or [::1]) over http. Unknown members are errors; "comment" is
+// allowed anywhere.
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>

@@ -2,7 +2,7 @@
 // The local stand-ins of the ad and remote SDKs, driven by a ServicesConfig.
 //
 // Their state lives on the main thread. What they answer is scheduled on a clock of real
-// (unscaled) game time; at the start of each frame the notifications that have come due are
+// (unscaled) game time; at the end of each frame the notifications that have come due are
 // traced and then delivered from a worker thread, as real SDKs deliver theirs, while the main
 // thread waits, so a run repeats frame for frame.
 #include <functional>
@@ -37,7 +37,7 @@ class SimServices {
     std::optional<std::weak_ptr<void>> owner;  // when set and gone, the event is dropped
   };
   void Schedule(double delay, Event event);
-  // Runs what has come due; called on the main thread at the start of each frame.
+  // Runs what has come due; called on the main thread at the end of each frame.
   void Tick();
 
   // The ads on screen, for the desktop overlay.
@@ -77,7 +77,7 @@ class SimServices {
 };
 
 // Hands the notifications that have come due to the worker thread; called by the main
-// thread at the start of each frame.
+// thread at the end of each frame.
 void LocalServicesTick();
 
 class LocalMediationSdk : public MediationSdk {

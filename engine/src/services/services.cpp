@@ -40,11 +40,12 @@ MainQueue& Queue() {
   return queue;
 }
 
-// Runs what the SDKs' threads posted, once per frame on the main thread.
+// The local simulators report at the end of each frame; what the SDKs' threads posted runs
+// at the start of the next one, on the main thread.
 class ServicesPump : public System {
  public:
+  void EndOfFrame() override { LocalServicesTick(); }
   void AfterInput() override {
-    LocalServicesTick();
     std::vector<std::function<void()>> tasks;
     {
       std::lock_guard lock(Queue().mutex);

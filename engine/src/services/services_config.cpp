@@ -21,7 +21,7 @@ class Reader {
   bool Object(const Json& j, const std::string& path, std::initializer_list<const char*> allowed) {
     if (!j.is_object()) return Fail(path, "expected an object");
     for (auto& [key, value] : j.items()) {
-      bool known = false;
+      bool known = key == "comment";  // a note for the reader, anywhere
       for (const char* a : allowed) known = known || key == a;
       if (!known) return Fail(path, "unknown member \"" + key + "\"");
     }
