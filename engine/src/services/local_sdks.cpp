@@ -511,9 +511,13 @@ void LocalRemoteConfig::SetConfigSettings(long long fetchTimeoutMs, long long mi
 void LocalRemoteConfig::SetDefaultsAsync(const std::vector<std::pair<std::string, nlohmann::json>>& defaults,
                                          std::function<void()> done) {
   Json map = Json::object();
-  for (auto& [k, v] : defaults) map[k] = v;
+  Json inOrder = Json::array();  // the trace keeps the order they were given in
+  for (auto& [k, v] : defaults) {
+    map[k] = v;
+    inOrder.push_back({k, v});
+  }
   defaults_ = map;
-  TraceAd("remote_config", "", "", "set_defaults", {{"defaults", map}});
+  TraceAd("remote_config", "", "", "set_defaults", {{"defaults", inOrder}});
   SimServices::Get().Schedule(0, {0, [] { TraceAd("remote_config", "", "", "defaults_set"); },
                                   [done] {
                                     if (done) done();

@@ -25,6 +25,7 @@ struct Tuning {
   float timeToShowAd = 60.0f;
   bool showTimerAd = true;
   bool blackBar = false;
+  float minTimer = 20.0f, maxTimer = 40.0f;
 };
 
 inline std::string SceneJson(const Tuning& t, const std::string& extraObjects = "") {
@@ -34,6 +35,7 @@ inline std::string SceneJson(const Tuning& t, const std::string& extraObjects = 
          std::to_string(t.delayRemote) + R"(, "_ServerGameData": {"isDirectAdsEnable": )" + b(t.directAds) +
          R"(, "ShowBannerBlackBar": )" + b(t.blackBar) + R"(, "firstAdAfter": )" + std::to_string(t.firstAdAfter) +
          R"(, "ShowTimerAd": )" + b(t.showTimerAd) + R"(, "TimeToShowAd": )" + std::to_string(t.timeToShowAd) +
+         R"(, "minTimer": )" + std::to_string(t.minTimer) + R"(, "maxTimer": )" + std::to_string(t.maxTimer) +
          R"(}}]},
     {"name": "Analytics", "components": [{"type": "AnalyticsManager"}]},
     {"prefab": "prefabs/ads/AdsPackage"})" +
@@ -78,11 +80,14 @@ class AdsWorld : public ::testing::Test {
     StaticVariableClass::isComingFromRewardedVideo = false;
   }
 
-  // The `ad` trace events with this op (and format, when given).
-  std::vector<nlohmann::json> AdOps(const std::string& op, const std::string& format = "") {
+  // The `ad` trace events with this op (and format, and network, when given).
+  std::vector<nlohmann::json> AdOps(const std::string& op, const std::string& format = "",
+                                    const std::string& network = "") {
     std::vector<nlohmann::json> out;
     for (auto& e : world().trace().OfKind("ad"))
-      if (e.value("op", "") == op && (format.empty() || e.value("format", "") == format)) out.push_back(e);
+      if (e.value("op", "") == op && (format.empty() || e.value("format", "") == format) &&
+          (network.empty() || e.value("network", "") == network))
+        out.push_back(e);
     return out;
   }
   std::vector<nlohmann::json> Requests() {
