@@ -51,13 +51,8 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
 
   std::string error;
-<<<<<<< HEAD
   if (!game::Boot({contentDir, verbose, seed, servicesFile}, error)) return ContentFailure(error);
-  if (check) return CheckAllContent();
-=======
-  if (!game::Boot({contentDir, verbose, seed}, error)) return ContentFailure(error);
   if (check) return game::RunContentCheck();
->>>>>>> main
 
   if (trace) {
     Trace::SetSink([](const std::string& line) { std::fwrite(line.data(), 1, line.size(), stdout), std::fputc('\n', stdout); });
