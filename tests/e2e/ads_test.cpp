@@ -12,9 +12,9 @@ namespace {
 
 using nlohmann::json;
 
-std::string DevFile(const std::string& name) {
+std::string ContentFile(const std::string& name) {
   const char* content = std::getenv("SNEAKOUT_CONTENT_DIR");
-  return std::string(content ? content : "content") + "/scenes/dev/" + name;
+  return std::string(content ? content : "content") + "/" + name;
 }
 
 struct Step {
@@ -49,7 +49,7 @@ class AdsSimTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     run = new e2e::SimRun(e2e::RunSim("--scene dev/Ads --seconds 200 --trace --services " +
-                                      DevFile("Ads.services.json") + " --input " + DevFile("Ads.input.jsonl")));
+                                      ContentFile("services/dev-Ads.json") + " --input " + ContentFile("scenes/dev/Ads.input.jsonl")));
   }
   static void TearDownTestSuite() { delete run; }
 
