@@ -22,9 +22,10 @@ using engine::Vector3;
 constexpr float kDt = 1.0f / 60.0f;
 
 // `objects` is a comma-led list of extra scene objects (",{...},{...}") or empty.
-// `rayFields` and `guidanceFields` are comma-led fields for the ray and the guidance.
+// `rayFields`, `guidanceFields` and `doorFields` are comma-led fields for the ray, the guidance
+// and the door registry.
 inline std::string Stage(const std::string& objects, const std::string& rayFields = "",
-                         const std::string& guidanceFields = "") {
+                         const std::string& guidanceFields = "", const std::string& doorFields = "") {
   return R"({"objects": [
     {"name": "Sound", "components": [{"type": "AudioSource", "playOnAwake": false},
       {"type": "SoundManager", "audioSource": {"ref": "Sound"}, "loopAudioSource": {"ref": "Sound"}}]},
@@ -35,7 +36,7 @@ inline std::string Stage(const std::string& objects, const std::string& rayField
        "GameplayCanvas": {"ref": "Screens/Gameplay"},
        "ExitButtonOnPick": {"ref": "Screens/Inspection/Exit"}, "ResetButtonOnPick": {"ref": "Screens/Inspection/Reset"}},
       {"type": "TargetIndicatorManager")" + guidanceFields + R"(},
-      {"type": "DoorInventory"}]},
+      {"type": "DoorInventory")" + doorFields + R"(}]},
     {"name": "Fade", "active": false},
     {"name": "HoldPoint", "position": [0, 1, 0.6]},
     {"name": "EventSystem", "components": [{"type": "EventSystem"}]},
@@ -87,8 +88,9 @@ class TapWorld : public gametest::GameWorld {
   }
   ~TapWorld() { ApplicationManager::ResetForTests(); }
 
-  bool Load(const std::string& objects, const std::string& rayFields = "", const std::string& guidanceFields = "") {
-    if (!LoadSceneJson(Stage(objects, rayFields, guidanceFields))) return false;
+  bool Load(const std::string& objects, const std::string& rayFields = "", const std::string& guidanceFields = "",
+            const std::string& doorFields = "") {
+    if (!LoadSceneJson(Stage(objects, rayFields, guidanceFields, doorFields))) return false;
     Step(2, kDt);
     return true;
   }
