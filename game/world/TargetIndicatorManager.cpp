@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <climits>
+#include <cmath>
 
 #include "ads/AdsHandler.h"
 #include "analytics/AnalyticsManager.h"
@@ -19,6 +20,7 @@
 #include "flow/GameManager.h"
 #include "flow/UI_Manager.h"
 #include "world/EventName.h"
+#include "world/doors/KeyScript.h"
 #include "world/guidance/NavMeshPathDrawer.h"
 
 namespace {
@@ -29,12 +31,6 @@ void Show(engine::SceneObject* object, bool shown) {
   if (object) object->SetActive(shown);
 }
 
-// A key objective reached in an earlier run: the boy has it already.
-bool IsTakenKey(const engine::SceneObject* object) {
-  for (const auto& component : object->components())
-    if (component->typeName() == "KeyScript") return true;
-  return false;
-}
 }  // namespace
 
 void TargetIndicatorManager::Reflect(engine::Reflector& r) {
@@ -67,19 +63,26 @@ std::string TargetIndicatorManager::ReadSavedLevel() {
   return saved;
 }
 
+float TargetIndicatorManager::ReadSavedTimer() {
+  const float saved = engine::Prefs::GetFloat("SavedTimer", 0.0f);
+  if (std::isfinite(saved) && saved >= 0) return saved;
+  engine::Log::Warning("SavedTimer " + std::to_string(saved) + " is not a time into a minute; counting from 0");
+  return 0;
+}
+
 std::string TargetIndicatorManager::TargetKey(const engine::Target& target) {
   return "Target_" + target.gameObject()->name();
 }
 
 void TargetIndicatorManager::Start() {
   LevelString = ReadSavedLevel();
-  timer = engine::Prefs::GetFloat("SavedTimer", 0.0f);
+  timer = ReadSavedTimer();
   for (const auto& target : targets) DisableTarget(target.get());
   // Objectives reached in an earlier run are gone, and a key already taken stays taken.
   for (size_t i = targets.size(); i-- > 0;) {
     engine::Target* target = targets[i].get();
     if (!target || engine::Prefs::GetInt(TargetKey(*target), 0) != 1) continue;
-    if (IsTakenKey(target->gameObject())) target->gameObject()->SetActive(false);
+    if (target->GetComponent<KeyScript>()) target->gameObject()->SetActive(false);
     RemoveAt(i);
   }
   if (hintButton) hintButton->onClick.Add(this, &TargetIndicatorManager::OnHintButtonClick);

@@ -3,6 +3,9 @@
 // label, and the path line along the navigation mesh.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "ads/AdsHandler.h"
 #include "ads/MediationAdsWrapper.h"
 #include "audio/ApplicationManager.h"
@@ -20,7 +23,7 @@ using engine::Prefs;
 
 namespace {
 
-// Three objectives (A, B, C) with their path ends, the two hint buttons, the tutorial panel
+// Three objectives (A a key, B, C) with their path ends, the two hint buttons, the tutorial panel
 // and the mother, switched off as the gameplay scene starts before the first move.
 const char* kScene = R"({"objects": [
   {"name": "GameManager", "components": [
@@ -30,7 +33,8 @@ const char* kScene = R"({"objects": [
   {"name": "Mother", "active": false, "components": [{"type": "FemaleAI"}]},
   {"name": "TutorialPanel", "children": [{"name": "FreeHint", "components": [{"type": "Button"}]}]},
   {"name": "HintButton", "active": false, "components": [{"type": "Button"}]},
-  {"name": "A", "components": [{"type": "Target"}, {"type": "EventName", "funnelEventName": "RoomKey"}]},
+  {"name": "A", "components": [{"type": "Target"}, {"type": "EventName", "funnelEventName": "RoomKey"},
+    {"type": "KeyScript", "keyID": 1}]},
   {"name": "B", "components": [{"type": "Target"}, {"type": "EventName", "funnelEventName": "RoomDoor"}]},
   {"name": "C", "components": [{"type": "Target"}, {"type": "EventName", "funnelEventName": "Gate"}]},
   {"name": "EndA"}, {"name": "EndB"}, {"name": "EndC"},
@@ -110,6 +114,12 @@ TEST_F(GuidanceTest, ReachedObjectivesAreSavedAndGoneOnTheNextRun) {
   ASSERT_EQ(guidance->LineRendererTargets.size(), 1u);
   EXPECT_EQ(guidance->LineRendererTargets[0]->name(), "EndA");
   EXPECT_TRUE(world.Find("B")->activeSelf()) << "not a key: left where it is";
+  EXPECT_TRUE(world.Find("A")->activeSelf());
+
+  guidance->OnTargetReached(Marker("A"));
+  Load();  // restarted after taking the key
+  EXPECT_TRUE(Open().empty());
+  EXPECT_FALSE(world.Find("A")->activeSelf()) << "a key already taken is not lying there again";
 }
 
 TEST_F(GuidanceTest, RewardMarksTheFirstOpenObjectiveAndLeadsThePathThere) {
@@ -239,6 +249,17 @@ TEST_F(GuidanceTest, ABrokenStoredLabelCountsFrom101) {
   }
   world.StepSeconds(60.5f);
   EXPECT_EQ(guidance->LevelString, "102") << "the minute after a broken label";
+}
+
+TEST_F(GuidanceTest, ABrokenStoredTimerCountsFromZero) {
+  for (float stored : {std::nanf(""), -5.0f, std::numeric_limits<float>::infinity()}) {
+    Prefs::DeleteAll();
+    Prefs::SetFloat("SavedTimer", stored);
+    Load();
+    EXPECT_NEAR(guidance->timer, 1.0f / 60.0f, 1e-6f) << stored << ": from 0, one frame in";
+    world.StepSeconds(1.0f);
+    EXPECT_EQ(guidance->LevelString, "101") << stored << ": no minute passes in a second";
+  }
 }
 
 // A mediation network whose rewarded ad is ready whenever `fill` says so and, once shown, is
