@@ -1,6 +1,9 @@
 # Fills OUT/<target>/ with seeds: scenes and prefabs for the scene target, recorded input
-# scripts, the hand-written seeds under fuzz/seeds/<target>/ for the rest.
-file(MAKE_DIRECTORY ${OUT}/scene ${OUT}/prefs ${OUT}/record ${OUT}/input_script)
+# scripts, the services file, the hand-written seeds under fuzz/seeds/<target>/ for the rest.
+file(MAKE_DIRECTORY ${OUT}/scene ${OUT}/prefs ${OUT}/record ${OUT}/input_script ${OUT}/services)
+if(EXISTS ${CONTENT}/services.json)
+  configure_file(${CONTENT}/services.json ${OUT}/services/content.json COPYONLY)
+endif()
 file(GLOB_RECURSE scenes ${CONTENT}/scenes/*.json ${CONTENT}/prefabs/*.json)
 foreach(f ${scenes})
   string(MD5 tag ${f})
@@ -11,7 +14,7 @@ foreach(f ${scripts})
   string(MD5 tag ${f})
   configure_file(${f} ${OUT}/input_script/${tag}.jsonl COPYONLY)
 endforeach()
-foreach(target scene prefs record input_script)
+foreach(target scene prefs record input_script services)
   file(GLOB seeds ${SEEDS}/${target}/*)
   foreach(f ${seeds})
     get_filename_component(n ${f} NAME)

@@ -138,22 +138,21 @@ TEST_F(BadContent, EachEndsInOneLineNamingTheFileAndTheFault) {
     for (std::string l; std::getline(lines, l);)
       if (l.find(c.said.front()) != std::string::npos && line.empty()) line = l;
     for (const std::string& fragment : c.said) EXPECT_NE(line.find(fragment), std::string::npos) << run.errors;
-    if (c.status == 2) EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+    if (c.status == 2) {
+      EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+    }
     for (auto& [file, text] : c.files) fs::remove(root_ / file);
   }
 }
 
 TEST_F(BadContent, InvalidUtf8InALogLineIsReplacedInTheTrace) {
-  // A clip bound to a child whose name is not UTF-8: the warning about the missing child
-  // carries the bytes into the trace.
-  Write("anim/t/Bad.json", "{\"states\": [{\"name\": \"A\", \"clip\": {\"length\": 1, \"curves\": "
-                           "[{\"path\": \"Lid\xff\xfe\", \"property\": \"localScale\", \"keys\": [[0, [1, 1, 1]]]}]}}]}");
-  Write("scenes/Utf.json", R"({"objects": [{"name": "Box", "components": [{"type": "Animator", "controller": "anim/t/Bad"}]}]})");
-  const e2e::SimRun run = Sim("--scene Utf --frames 3 --trace");
+  // A scene file whose name is not UTF-8: the lines that name the scene carry the bytes.
+  Write("scenes/Caf\xff.json", R"({"objects": [{"name": "A"}]})");
+  const e2e::SimRun run = Sim("--scene " + (root_ / "scenes/Caf\xff.json").string() + " --frames 3 --trace -v");
   ASSERT_EQ(run.status, 0) << run.errors;
   bool replaced = false;
   for (const auto& e : run.events)
-    if (e.value("event", "") == "log" && e.value("text", "").find("Lid\xEF\xBF\xBD") != std::string::npos) replaced = true;
+    if (e.value("event", "") == "log" && e.value("text", "").find("Caf\xEF\xBF\xBD") != std::string::npos) replaced = true;
   EXPECT_TRUE(replaced) << run.other;
 }
 
