@@ -20,14 +20,14 @@ void TouchField::OnPointerUp(engine::PointerEventData&) {
 
 void TouchField::FixedUpdate() {
   if (isPressed) {
-    // The pointer id doubles as an index into the touch list; the mouse when it is not one.
-    const auto& touches = engine::Input::touches();
-    Vector2 position;
-    if (pointerId >= 0 && static_cast<size_t>(pointerId) < touches.size()) {
-      position = touches[static_cast<size_t>(pointerId)].position;
-    } else {
+    // The finger is looked up by its id: the list's order changes as other fingers lift.
+    Vector2 position = pointerOld;
+    if (pointerId < 0) {
       engine::Vector3 m = engine::Input::mousePosition();
       position = {m.x, m.y};
+    } else {
+      for (const engine::Touch& t : engine::Input::touches())
+        if (t.fingerId == pointerId) position = t.position;
     }
     touchDist = position - pointerOld;
     pointerOld = position;

@@ -1,5 +1,7 @@
 #include "player/simple/CameraCollision.h"
 
+#include <algorithm>
+
 #include "engine/physics.h"
 #include "engine/reflect.h"
 #include "engine/time.h"
@@ -19,8 +21,9 @@ void CameraCollision::LateUpdate() {
   engine::RaycastHit hit;
   bool blocked = engine::Physics::Raycast(from, dir, hit, defaultOffset.magnitude(), collisionLayers);
   float f = engine::Mathf::Clamp(smoothSpeed * engine::Time::deltaTime, 0.0f, 1.0f);
-  // The camera settles minDistance beyond the hit point along the offset.
-  Vector3 target = blocked ? hit.point + dir * minDistance : desired;
+  // Blocked: minDistance short of the obstacle, on the player's side of it, but never
+  // behind the player when the obstacle is closer than that.
+  Vector3 target = blocked ? from + dir * std::max(0.0f, hit.distance - minDistance) : desired;
   Vector3 own = transform()->position();
   transform()->setPosition(own + (target - own) * f);
 }

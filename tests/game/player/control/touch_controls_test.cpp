@@ -202,4 +202,26 @@ TEST_F(TouchTest, TheLookAreaSmoothsEachPhysicsStepAndDecaysWhenTheFingerHoldsSt
   EXPECT_NEAR(look->GetSwipeDirection().magnitude(), 0.0f, 1e-3f);
 }
 
+TEST_F(TouchTest, TheLookFollowsItsOwnFingerWhenTheStickFingerLifts) {
+  auto* look = world.Find("ControlCanvas/Controls/LookArea")->GetComponent<TouchField>();
+  engine::Time::fixedDeltaTime = kDt;
+  ScriptedInput::TouchBegin(0, kStick);
+  ScriptedInput::TouchBegin(1, kLook);
+  world.Step(1, kDt);
+  ASSERT_TRUE(look->isPressed);
+  ScriptedInput::TouchMove(1, kLook + Vector2(12, 0));
+  world.Step(1, kDt);
+  EXPECT_NEAR(look->touchDist.x, 12.0f, 1e-3f);
+  // The stick finger lifts while the look finger holds still: the view must not move.
+  ScriptedInput::TouchEnd(0, kStick);
+  for (int i = 0; i < 5; ++i) {
+    world.Step(1, kDt);
+    EXPECT_NEAR(look->touchDist.magnitude(), 0.0f, 1e-3f) << "step " << i;
+  }
+  ScriptedInput::TouchMove(1, kLook + Vector2(20, -4));
+  world.Step(1, kDt);
+  EXPECT_NEAR(look->touchDist.x, 8.0f, 1e-3f);
+  EXPECT_NEAR(look->touchDist.y, -4.0f, 1e-3f);
+}
+
 }  // namespace

@@ -588,6 +588,20 @@ TEST_F(CameraAnimationTest, ALongFallEndsWithFellAndAShortHopDoesNot) {
   EXPECT_EQ(animator->GetCurrentStateName(), "Idle");
 }
 
+TEST_F(CameraAnimationTest, AJumpInTheLandingFrameEndsTheAirTimeSoTheNextHopLandsSoftly) {
+  SpawnWithAnimation({0, 1.5f, 0});
+  ASSERT_TRUE(world.StepUntil([&] { return capsule->isGrounded(); }, 200, kDt));
+  touch->SetJumpInput();  // before the landing frame's update: Fall turns into Jump, not Fell
+  world.Step(3, kDt);
+  EXPECT_EQ(anim->fallTime, 0);
+  Settle();
+  data->JumpForce = 3;  // a 0.3 s hop
+  touch->SetJumpInput();
+  ASSERT_TRUE(world.StepUntil([&] { return State() == Machine().MovementState.get(); }, 300, kDt));
+  world.Step(1, kDt);
+  EXPECT_EQ(animator->GetCurrentStateName(), "Idle");
+}
+
 TEST_F(CameraAnimationTest, WalkingBlendsMoveTowardAHalfAndStoppingBackToZero) {
   SpawnWithAnimation({0, 0.1f, 0});
   Settle();

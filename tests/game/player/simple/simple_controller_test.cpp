@@ -112,6 +112,32 @@ TEST(CameraCollisionTest, NothingInTheWaySettlesBackAtTheStartOffsetAtTheSmoothi
   EXPECT_NEAR((camObj->transform()->position() - desired).magnitude(), 0, 1e-3f);
 }
 
+TEST(CameraCollisionTest, AWallInTheWayKeepsTheCameraOnThePlayersSideOfIt) {
+  struct Case {
+    float wallZ;      // the wall's near face is 0.1 closer to the player
+    float settledZ;   // minDistance (0.5) short of the face, never past the player
+  };
+  for (const Case& c : {Case{-2.0f, -1.4f}, Case{-0.5f, 0.0f}}) {
+    SCOPED_TRACE(c.wallZ);
+    gametest::GameWorld world;
+    engine::SceneObject* target = world.Create("Target");
+    engine::SceneObject* camObj = world.Create("Camera");
+    camObj->transform()->setPosition({0, 0, -4});
+    auto* follow = camObj->AddComponent<CameraCollision>();
+    follow->player = target;
+    follow->collisionLayers = 1 << 14;
+    auto* wall = world.CreateWith<engine::BoxCollider>("Wall");
+    wall->gameObject()->setLayer(14);
+    wall->size = {4, 4, 0.2f};
+    wall->transform()->setPosition({0, 0, c.wallZ});
+    world.Step(300, kDt);
+    const Vector3 p = camObj->transform()->position();
+    EXPECT_NEAR(p.z, c.settledZ, 1e-3f);
+    EXPECT_GT(p.z, c.wallZ + 0.1f) << "in front of the wall";
+    EXPECT_LE(p.z, 0.0f) << "not behind the player";
+  }
+}
+
 TEST(SitStandToggleTest, PressedWhileSlidingItReversesFromTheCurrentHeight) {
   gametest::GameWorld world;
   engine::SceneObject* character = world.Create("Character");
