@@ -5,7 +5,7 @@
 #include "tasks/GroundDigging.h"
 #include "tasks/Package.h"
 #include "tasks/PlayerManager.h"
-#include "tasks/PunishmentStub.h"
+#include "tasks/StartBookTrigger.h"
 #include "tasks/broomHandler.h"
 
 namespace game {
@@ -17,7 +17,6 @@ void RegisterTasks(engine::ComponentRegistry& registry) {
       .Method("StartEating", &DogController::StartEating)
       .Method("PlayBarkingSound", &DogController::PlayBarkingSound);
   registry.Register<DogTriggerArea>("DogTriggerArea");
-  registry.Register<PunishmentStub>("PunishmentStub").Method("LoadNextScene", &PunishmentStub::LoadNextScene);
   registry.Register<broomHandler>("broomHandler")
       .Method("EquipBroom", &broomHandler::EquipBroom)
       .Method("UnEquipBroom", &broomHandler::UnEquipBroom)
@@ -29,5 +28,6 @@ void RegisterTasks(engine::ComponentRegistry& registry) {
   registry.Register<PlayerManager>("PlayerManager").Method("DropPackage", &PlayerManager::DropPackage);
   registry.Register<Package>("Package");
   registry.Register<BookFollower>("BookFollower");
+  registry.Register<StartBookTrigger>("StartBookTrigger").Method("DisableBook", &StartBookTrigger::DisableBook);
 }
 }  // namespace game
