@@ -3,6 +3,7 @@
 #include "tasks/DogController.h"
 #include "tasks/DogTriggerArea.h"
 #include "tasks/GroundDigging.h"
+#include "tasks/MeatBox.h"
 #include "tasks/Package.h"
 #include "tasks/PlayerManager.h"
 #include "tasks/StartBookTrigger.h"
@@ -17,6 +18,7 @@ void RegisterTasks(engine::ComponentRegistry& registry) {
       .Method("StartEating", &DogController::StartEating)
       .Method("PlayBarkingSound", &DogController::PlayBarkingSound);
   registry.Register<DogTriggerArea>("DogTriggerArea");
+  registry.Register<MeatBox>("MeatBox").Method("EnableMeat", &MeatBox::EnableMeat);
   registry.Register<broomHandler>("broomHandler")
       .Method("EquipBroom", &broomHandler::EquipBroom)
       .Method("UnEquipBroom", &broomHandler::UnEquipBroom)
