@@ -57,6 +57,14 @@ void AddTimeline(double seconds) {
   engine::AssetDatabase::Add(std::move(t));
 }
 
+// The ads the game asked for (the SDKs' own calls are traced as "ad" too).
+std::vector<nlohmann::json> Requests(engine::testing::World& world) {
+  std::vector<nlohmann::json> out;
+  for (const auto& e : world.trace().OfKind("ad"))
+    if (e.contains("request")) out.push_back(e);
+  return out;
+}
+
 class CutsceneTest : public ::testing::Test {
  protected:
   void SetUp() override { engine::SceneManager::SetBuildList({"Cut", "dev/Hello", "dev/MotherCycle"}); }
@@ -75,7 +83,7 @@ class CutsceneTest : public ::testing::Test {
   std::string Active() const { return engine::SceneManager::GetActiveScene().name; }
   size_t Ads(const std::string& location) {
     size_t n = 0;
-    for (const auto& e : world.trace().OfKind("ad")) n += e.value("location", "") == location;
+    for (const auto& e : Requests(world)) n += e.value("location", "") == location;
     return n;
   }
 
@@ -130,10 +138,10 @@ TEST_F(CutsceneTest, ASkipWithNoAdDoesNothingAndTheEndThenBringsNoInterstitial) 
   world.Step(5);
   EXPECT_EQ(Active(), "Cut");
   EXPECT_EQ(director->state(), engine::PlayState::Playing);
-  EXPECT_TRUE(world.trace().OfKind("ad").empty());
+  EXPECT_TRUE(Requests(world).empty());
   world.StepSeconds(2.0f);
   EXPECT_EQ(Active(), "dev/Hello");
-  EXPECT_TRUE(world.trace().OfKind("ad").empty());
+  EXPECT_TRUE(Requests(world).empty());
 }
 
 TEST_F(CutsceneTest, TheCutsceneLeavesOnceForTheSceneAfterItsOwnWhateverComesLate) {
@@ -158,7 +166,7 @@ TEST_F(CutsceneTest, TheRewardOfTheSkipLeavesAtOnceAndTheTimelineEndAddsNothing)
   cut->OnTimeLineEnd(director);
   world.Step(1);
   EXPECT_EQ(Active(), "dev/Hello");
-  EXPECT_TRUE(world.trace().OfKind("ad").empty());
+  EXPECT_TRUE(Requests(world).empty());
 }
 
 TEST_F(CutsceneTest, WithoutATimelineThePlayOnlyStartsTheGameplayMusicAndNoSkipIsEverShown) {
@@ -198,10 +206,10 @@ TEST(EndSceneTest, TheEndingErasesEveryKeyThenOffersRestartAndQuitAfterItsTimeli
   for (const char* name : {"Restart", "Quit", "Victory"}) EXPECT_FALSE(world.Find(name)->activeSelf()) << name;
   world.StepSeconds(5.9f);
   EXPECT_FALSE(world.Find("Victory")->activeSelf());
-  EXPECT_TRUE(world.trace().OfKind("ad").empty());
+  EXPECT_TRUE(Requests(world).empty());
   world.StepSeconds(0.2f);
   for (const char* name : {"Restart", "Quit", "Victory"}) EXPECT_TRUE(world.Find(name)->activeSelf()) << name;
-  auto ads = world.trace().OfKind("ad");
+  auto ads = Requests(world);
   ASSERT_EQ(ads.size(), 1u);
   EXPECT_EQ(ads[0]["location"], "GameComplete");
 }
@@ -214,7 +222,7 @@ TEST(EndSceneTest, RestartAsksForItsInterstitialAndOpensTheHouseWithNoKeysAndNoT
   ASSERT_TRUE(world.LoadSceneJson(kEnding, "EndingCutScene")) << world.error();
   world.StepSeconds(7);
   world.Find("Ending")->GetComponent<EndSceneManager>()->Restart();
-  auto ads = world.trace().OfKind("ad");
+  auto ads = Requests(world);
   ASSERT_FALSE(ads.empty());
   EXPECT_EQ(ads.back()["location"], "Restart");
   world.Step(1);

@@ -126,7 +126,7 @@ TEST_F(BroomTest, TheLastSpotEndsTheChoreInItsFrameThenTheFadeAndWithNoAdGateThe
   EXPECT_NEAR(engine::Time::time - end, 1.5, 0.021);
   world.StepUntil([&] { return engine::SceneManager::GetActiveScene().name == "dev/Hello"; }, 1000, 0.02f);
   EXPECT_NEAR(engine::Time::time - end, 4.02, 0.021);
-  EXPECT_TRUE(world.trace().OfKind("ad").empty());
+  for (const auto& e : world.trace().OfKind("ad")) EXPECT_FALSE(e.contains("request")) << e.dump();
 }
 
 TEST_F(BroomTest, PromptsComeAfterTheirPausesOnTheChoreLineWithTheirClipsOnTheEffectsChannel) {
