@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <regex>
 
+#include "desktop/ad_overlay.h"
 #include "desktop/inspector.h"
 #include "desktop/openal_audio.h"
 #include "desktop/renderer.h"
@@ -98,6 +99,7 @@ int main(int argc, char** argv) {
   renderer.standIns = standIns == "on"    ? desktop::StandIns::On
                       : standIns == "off" ? desktop::StandIns::Off
                                           : desktop::StandIns::Auto;
+  rt.GetSystem<desktop::AdOverlay>();  // the test ads
   // After the renderer, so that it draws over the game's canvases.
   desktop::Inspector* inspector = nullptr;
   if (inspect) {
