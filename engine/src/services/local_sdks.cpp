@@ -331,7 +331,9 @@ void LocalMediationSdk::Load(const char* format, const std::string& unit) {
 }
 
 bool LocalMediationSdk::Ready(const char* format, const std::string& unit) {
-  return initialized_ && UnitOf(format, unit).state == State::Ready;
+  bool ready = initialized_ && UnitOf(format, unit).state == State::Ready;
+  TraceAd("mediation", format, unit, "is_ready", {{"outcome", ready}});
+  return ready;
 }
 
 void LocalMediationSdk::Show(const char* format, const std::string& unit) {
@@ -638,9 +640,9 @@ void LocalRemoteConfig::ActivateAsync(std::function<void(bool)> done) {
 }
 
 ConfigValue LocalRemoteConfig::GetValue(const std::string& key) {
-  if (active_.contains(key)) return ConfigValue(active_[key]);
-  if (defaults_.contains(key)) return ConfigValue(defaults_[key]);
-  return ConfigValue();
+  Json value = active_.contains(key) ? active_[key] : defaults_.contains(key) ? defaults_[key] : Json();
+  TraceAd("remote_config", "", key, "get_value", {{"outcome", value}});
+  return ConfigValue(value);
 }
 
 // ---- remote services, session analytics, attribution ----
