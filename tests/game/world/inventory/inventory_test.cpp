@@ -74,6 +74,10 @@ TEST_F(InventoryTest, ButtonsFillRowsOfTheStripLeftToRightThenDown) {
   inv().UpdateInventoryLayout();
   EXPECT_EQ(Button(4)->GetComponent<engine::RectTransform>()->anchoredPosition(), Vector2(200, 0));
   EXPECT_EQ(Button(3)->GetComponent<engine::RectTransform>()->anchoredPosition(), Vector2(100, 0));
+  // A template with a negative width (bad content) leaves the pitch at nothing: still one row.
+  inv().inventoryButtonPrefab->GetComponent<engine::RectTransform>()->setSizeDelta({-20, 80});
+  inv().UpdateInventoryLayout();
+  EXPECT_EQ(Button(4)->GetComponent<engine::RectTransform>()->anchoredPosition(), Vector2(0, 0));
 }
 
 TEST_F(InventoryTest, RemovingTheSelectedKeyLeavesNoneRemovingAnotherKeepsIt) {
@@ -176,6 +180,14 @@ TEST_F(InventoryTest, AfterTheSceneIsEnteredAgainAnInspectionStillHidesTheSurviv
   EXPECT_FALSE(inv().inventoryParent->gameObject()->activeSelf());
   ui->DisablePickupCanvas();
   EXPECT_TRUE(inv().inventoryParent->gameObject()->activeSelf());
+}
+
+TEST_F(InventoryTest, AKeyUsedUpOnASavedDoorNoLongerLiesInTheWorld) {
+  engine::Prefs::SetInt("Door_2", 1);  // opened with key 2 in an earlier run
+  ASSERT_TRUE(world.Load(taptest::Key("Red", 1, {0, 1, 3}) + taptest::Key("Blue", 2, {1, 1, 3}))) << world.error();
+  EXPECT_FALSE(world.Find("Blue")->activeSelf());
+  EXPECT_TRUE(world.Find("Red")->activeSelf());
+  EXPECT_FALSE(inv().Holds(2));
 }
 
 TEST(InventoryEntry, AfterACutsceneTheClearedRecordEmptiesItWhereverTheClearerStands) {
