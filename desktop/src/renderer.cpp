@@ -557,7 +557,7 @@ struct GlRenderer::Impl {
     using namespace engine;
     sunDir = (Quaternion::Euler(18, -60, 0) * Vector3::forward()).normalized();  // low in the west
     sunColor = {1.0f, 0.62f, 0.38f};
-    float sunStrength = 0.55f;
+    float sunStrength = 0.85f;
     std::vector<std::pair<float, Light*>> points;
     bool haveSun = false;
     for (Light* l : lights) {
@@ -587,8 +587,8 @@ struct GlRenderer::Impl {
     }
     stats.lights = n;
     Color sky = Color::Lerp(background, {0.55f, 0.5f, 0.62f}, 0.5f);
-    glUniform3f(mu.skyAmbient, sky.r * 0.45f, sky.g * 0.45f, sky.b * 0.45f);
-    glUniform3f(mu.groundAmbient, 0.16f, 0.13f, 0.12f);
+    glUniform3f(mu.skyAmbient, sky.r * 0.7f, sky.g * 0.7f, sky.b * 0.7f);
+    glUniform3f(mu.groundAmbient, 0.24f, 0.2f, 0.18f);
     glUniform3f(mu.sunDir, sunDir.x, sunDir.y, sunDir.z);
     glUniform3f(mu.sunColor, sunColor.r * sunStrength, sunColor.g * sunStrength, sunColor.b * sunStrength);
     glUniform1i(mu.lightCount, n);
