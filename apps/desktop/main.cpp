@@ -54,6 +54,8 @@ int main(int argc, char** argv) {
   app.add_option("--scene", scene, "Scene name or path to a scene file (default: first of the build list)");
   app.add_option("--seed", seed, "Seed of the game's random generator (default: from the clock)");
   app.add_option("--data-dir", dataDir, "Folder of the saved preferences and analytics");
+  std::string servicesFile;
+  app.add_option("--services", servicesFile, "What the local ad and remote services do (default: content/services.json)");
   app.add_option("--content", contentDir, "Content folder (default: the source tree's content/)");
   app.add_option("--windowed", windowed, "Window size in pixels, WxH")->capture_default_str();
   app.add_option("--screenshot", screenshot, "Render --frames frames at 1/60 s each, save them as this PNG, exit");
@@ -89,7 +91,7 @@ int main(int argc, char** argv) {
   if (!screenshot.empty() && frames <= 0) return Failure("--screenshot needs --frames N");
 
   std::string error;
-  if (!game::Boot({contentDir, verbose, seed}, error)) return ContentFailure(error);
+  if (!game::Boot({contentDir, verbose, seed, servicesFile}, error)) return ContentFailure(error);
   game::OpenDataDirectory(dataDir);
 
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return Failure(std::string("SDL: ") + SDL_GetError());
