@@ -9,6 +9,7 @@
 #include <regex>
 #include <vector>
 
+#include "desktop/ad_overlay.h"
 #include "desktop/controls.h"
 #include "desktop/inspector.h"
 #include "desktop/openal_audio.h"
@@ -118,6 +119,7 @@ int main(int argc, char** argv) {
   renderer.standIns = standIns == "on"    ? desktop::StandIns::On
                       : standIns == "off" ? desktop::StandIns::Off
                                           : desktop::StandIns::Auto;
+  rt.GetSystem<desktop::AdOverlay>();  // the test ads
   // After the renderer, so that it draws over the game's canvases.
   desktop::Inspector* inspector = nullptr;
   if (inspect) {
