@@ -28,6 +28,7 @@
 #include "engine/services.h"
 #include "engine/time.h"
 #include "boot.h"
+#include "view.h"
 
 using namespace engine;
 
@@ -74,6 +75,8 @@ int main(int argc, char** argv) {
                                           "meshes), on, off")
       ->check(CLI::IsMember({"auto", "on", "off"}))
       ->capture_default_str();
+  std::string view;
+  app.add_option("--view", view, "Look from a fixed camera at x,y,z,pitch,yaw (degrees) instead of the scene's");
   app.add_flag("--inspector", inspect, "Developer overlay: the scene's objects, their components and fields");
   app.add_flag("--mute", mute, "No sound device: play silently");
   app.add_flag("-v,--verbose", verbose, "Print info log lines too");
@@ -143,6 +146,7 @@ int main(int argc, char** argv) {
     if (scene.empty()) return ContentFailure("the build list (content/build.json) names no scene; pass --scene");
   }
   if (!SceneManager::LoadSceneNow(scene, error)) return ContentFailure(error);
+  if (!view.empty() && !PlaceViewCamera(view, error)) return Failure(error);
 
   desktop::SdlInput input(touchMouse);
   std::vector<SDL_Event> events;
