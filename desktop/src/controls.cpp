@@ -21,9 +21,7 @@ std::string ControlsHelp() {
     drag on the right half      look
     the round button, right     jump
     the cog, top right          settings
-    tap                         tap what is in front of you
-  In the settings: look sensitivity and smoothing, invert the look per axis, the input type,
-  moving and resizing the touch controls, headphone (HRTF) sound.)";
+    tap                         tap what is in front of you)";
 }
 
 bool HaveDisplay() {
