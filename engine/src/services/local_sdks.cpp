@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -64,7 +65,7 @@ bool IsRewardedFormat(const std::string& format) {
 // end after the display time (with the reward when watched to the end) or the early close.
 struct ShowPlan {
   std::string network, format, unit;
-  const AdUnitScript* script = nullptr;
+  AdUnitScript script;  // a copy: the configuration may change while the ad shows
   ShowOutcome outcome = ShowOutcome::Complete;
   std::weak_ptr<void> owner;
   std::function<void()> revenue;         // worker thread
@@ -75,7 +76,7 @@ struct ShowPlan {
 
 void PlayShow(ShowPlan plan) {
   SimServices& sim = SimServices::Get();
-  const AdUnitScript& script = *plan.script;
+  const AdUnitScript& script = plan.script;
   TraceAd(plan.network, plan.format, plan.unit, "show", {{"outcome", OutcomeName(plan.outcome)}});
   if (plan.outcome == ShowOutcome::Fail) {
     sim.Schedule(0.1, {0,
@@ -113,7 +114,7 @@ void PlayShow(ShowPlan plan) {
   sim.Schedule(0, {0,
                    [plan, revenue] {
                      TraceAd(plan.network, plan.format, plan.unit, "revenue",
-                             {{"revenue", revenue}, {"source", plan.script->network}});
+                             {{"revenue", revenue}, {"source", plan.script.network}});
                    },
                    plan.revenue, cancelled, plan.owner});
   if (complete && plan.reward)
@@ -122,6 +123,46 @@ void PlayShow(ShowPlan plan) {
   sim.Schedule(duration, {0, [finish, screenId, complete] { finish(screenId, complete ? "complete" : "early_close"); },
                           plan.ended, cancelled, plan.owner});
 }
+
+// The simulators' SDK thread: it runs one batch of notifications at a time while the main
+// thread waits. It lives for the whole program (never destroyed, since it may be waiting
+// when the program ends).
+class Worker {
+ public:
+  static Worker& Get() {
+    static Worker* worker = new Worker();
+    return *worker;
+  }
+
+  void RunAndWait(std::vector<std::function<void()>>& jobs) {
+    std::unique_lock lock(mutex_);
+    jobs_ = &jobs;
+    pending_ = true;
+    wake_.notify_all();
+    wake_.wait(lock, [this] { return !pending_; });
+  }
+
+ private:
+  Worker() { std::thread([this] { Loop(); }).detach(); }
+
+  void Loop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return pending_; });
+      std::vector<std::function<void()>>* jobs = jobs_;
+      lock.unlock();
+      for (auto& job : *jobs) job();
+      lock.lock();
+      pending_ = false;
+      wake_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::vector<std::function<void()>>* jobs_ = nullptr;
+  bool pending_ = false;
+};
 
 }  // namespace
 
@@ -163,10 +204,7 @@ void SimServices::Tick() {
   if (notifications.empty()) return;
   // Real SDKs call back from threads of their own; so do these, one batch per frame, while
   // the main thread waits so that runs repeat.
-  std::thread worker([&notifications] {
-    for (auto& n : notifications) n();
-  });
-  worker.join();
+  Worker::Get().RunAndWait(notifications);
 }
 
 std::vector<AdOnScreen> SimServices::OnScreen() const {
@@ -274,6 +312,12 @@ void LocalMediationSdk::Load(const char* format, const std::string& unit) {
     TraceAd("mediation", format, unit, "load", {{"outcome", "not_initialized"}});
     return;
   }
+  if (u.state == State::Showing) {
+    // Asked while its ad is on screen: the next one loads once that ad has closed.
+    u.reloadAfterShow = true;
+    TraceAd("mediation", format, unit, "load", {{"outcome", "after_show"}});
+    return;
+  }
   if (u.state != State::Idle) {
     TraceAd("mediation", format, unit, "load", {{"outcome", "busy"}});
     return;
@@ -293,7 +337,9 @@ void LocalMediationSdk::Load(const char* format, const std::string& unit) {
 }
 
 bool LocalMediationSdk::Ready(const char* format, const std::string& unit) {
-  return initialized_ && UnitOf(format, unit).state == State::Ready;
+  bool ready = initialized_ && UnitOf(format, unit).state == State::Ready;
+  TraceAd("mediation", format, unit, "is_ready", {{"outcome", ready}});
+  return ready;
 }
 
 void LocalMediationSdk::Show(const char* format, const std::string& unit) {
@@ -310,7 +356,7 @@ void LocalMediationSdk::Show(const char* format, const std::string& unit) {
   plan.network = "mediation";
   plan.format = f;
   plan.unit = unit;
-  plan.script = &script;
+  plan.script = script;
   plan.outcome = Pick(script.show, u.shows++);
   plan.owner = life_;
   MediationAdInfo info{script.network, MediationFormatCode(f), script.revenue};
@@ -327,7 +373,14 @@ void LocalMediationSdk::Show(const char* format, const std::string& unit) {
   plan.ended = [hidden, unit] {
     if (hidden) hidden(unit);
   };
-  plan.onEndMain = [this, f, unit] { UnitOf(f.c_str(), unit).state = State::Idle; };
+  plan.onEndMain = [this, f, unit] {
+    Unit& ended = UnitOf(f.c_str(), unit);
+    ended.state = State::Idle;
+    if (ended.reloadAfterShow) {
+      ended.reloadAfterShow = false;
+      Load(f.c_str(), unit);
+    }
+  };
   PlayShow(std::move(plan));
 }
 
@@ -406,7 +459,7 @@ class SimDirectAd : public DirectAd, public std::enable_shared_from_this<SimDire
     plan.network = "direct";
     plan.format = format;
     plan.unit = unit_;
-    plan.script = &script;
+    plan.script = script;
     plan.outcome = Pick(script.show, (*shows_)[format + "/" + unit_]++);
     plan.owner = self;
     AdValue value{std::llround(script.revenue * 1000000.0), script.currency};
@@ -600,9 +653,9 @@ void LocalRemoteConfig::ActivateAsync(std::function<void(bool)> done) {
 }
 
 ConfigValue LocalRemoteConfig::GetValue(const std::string& key) {
-  if (active_.contains(key)) return ConfigValue(active_[key]);
-  if (defaults_.contains(key)) return ConfigValue(defaults_[key]);
-  return ConfigValue();
+  Json value = active_.contains(key) ? active_[key] : defaults_.contains(key) ? defaults_[key] : Json();
+  TraceAd("remote_config", "", key, "get_value", {{"outcome", value}});
+  return ConfigValue(value);
 }
 
 // ---- remote services, session analytics, attribution ----

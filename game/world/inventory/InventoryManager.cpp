@@ -10,6 +10,9 @@
 #include "engine/runtime.h"
 #include "engine/trace.h"
 #include "engine/ui.h"
+#include "flow/GameManager.h"
+#include "flow/UI_Manager.h"
+#include "world/doors/DoorInventory.h"
 #include "world/doors/KeyScript.h"
 
 namespace {
@@ -57,7 +60,25 @@ void InventoryManager::OnDestroy() {
 
 void InventoryManager::OnSceneLoaded(const std::string& /*scene*/) {
   // The first scene's load comes before Start, which rebuilds anyway.
-  if (started()) Rebuild();
+  if (!started()) return;
+  PointUiHolderAtThisStrip();
+  Rebuild();
+}
+
+// The new scene's UI holder was wired to its own copy of the inventory, which has just removed
+// itself: the part it means (the strip it hides during an inspection) is this one's, at the
+// same place under the inventory's object.
+void InventoryManager::PointUiHolderAtThisStrip() const {
+  GameManager* gm = GameManager::Instance.get();
+  UI_Manager* ui = gm ? gm->uI_Manager.get() : nullptr;
+  engine::SceneObject* meant = ui ? ui->InventoryCanvas.get() : nullptr;
+  auto* copy = meant ? meant->GetComponentInParent<InventoryManager>() : nullptr;
+  if (!copy || copy == this || !copy->gameObject()->destroyRequested()) return;
+  std::string relative;
+  for (engine::Transform* t = meant->transform(); t != copy->transform(); t = t->parent())
+    relative = t->gameObject()->name() + (relative.empty() ? "" : "/" + relative);
+  engine::Transform* mine = relative.empty() ? transform() : transform()->Find(relative);
+  ui->InventoryCanvas = mine ? mine->gameObject() : nullptr;
 }
 
 const InventoryManager::KeyEntry* InventoryManager::Find(int keyID) const {
@@ -99,6 +120,7 @@ void InventoryManager::MakeButton(int keyID, engine::Sprite* picture) {
     });
   }
   inventoryButtons.emplace_back(button);
+  engine::Trace::Emit("ui", {{"object", button->path()}, {"visible", true}});
 }
 
 void InventoryManager::AddKeyToInventory(engine::Sprite* normalSprite, engine::Sprite* selectedSprite, int keyID,
@@ -121,16 +143,21 @@ void InventoryManager::RemoveKeyFromInventory(int keyID) {
   if (engine::SceneObject* button = ButtonFor(keyID)) {
     std::erase_if(inventoryButtons, [button](const auto& b) { return b.get() == button; });
     std::erase_if(keyData, [keyID](const auto& item) { return item.first == keyID; });
+    engine::Trace::Emit("ui", {{"object", button->path()}, {"visible", false}});
     engine::Destroy(button);
     UpdateInventoryLayout();
   }
-  if (selectedKeyID == keyID) selectedKeyID = -1;
+  if (selectedKeyID == keyID) {
+    selectedKeyID = -1;
+    engine::Trace::Emit("state", {{"object", name()}, {"field", "selectedKeyID"}, {"value", -1}});
+  }
   SaveInventory();
 }
 
 void InventoryManager::SelectKey(int keyID) {
   if (const KeyEntry* old = Find(selectedKeyID)) SetButtonPicture(selectedKeyID, old->normalSprite.get());
   selectedKeyID = keyID;
+  engine::Trace::Emit("state", {{"object", name()}, {"field", "selectedKeyID"}, {"value", keyID}});
   if (const KeyEntry* chosen = Find(keyID)) {
     SetButtonPicture(keyID, chosen->selectedSprite.get());
     ShowMessage(chosen->name);
@@ -142,7 +169,9 @@ void InventoryManager::UpdateInventoryLayout() {
   auto* templateRect = inventoryButtonPrefab->GetComponent<engine::RectTransform>();
   const float width = templateRect ? templateRect->rect().width : 0.0f;
   const float pitch = width + kButtonSpacing;
-  const int perRow = static_cast<int>(std::floor((inventoryParent->rect().width + kButtonSpacing) / pitch));
+  // A template with no width leaves nothing to divide by: one row, as when none fits.
+  const int perRow =
+      pitch > 0.0f ? static_cast<int>(std::floor((inventoryParent->rect().width + kButtonSpacing) / pitch)) : 0;
   for (size_t i = 0; i < inventoryButtons.size(); ++i) {
     engine::SceneObject* button = inventoryButtons[i].get();
     if (!button) continue;
@@ -204,8 +233,9 @@ void InventoryManager::Rebuild() {
 }
 
 void InventoryManager::HideHeldKeysInWorld() const {
+  // Held, or used up on a door saved as unlocked: either way not lying in the world any more.
   for (KeyScript* key : engine::FindObjectsOfType<KeyScript>())
-    if (Holds(key->keyID)) key->gameObject()->SetActive(false);
+    if (Holds(key->keyID) || DoorInventory::IsDoorUnlocked(key->keyID)) key->gameObject()->SetActive(false);
 }
 
 void InventoryManager::ShowMessage(const std::string& text) {

@@ -8,6 +8,8 @@
 #include "engine/json.h"
 #include "engine/prefs.h"
 #include "engine/ui.h"
+#include "flow/GameManager.h"
+#include "flow/UI_Manager.h"
 #include "world/tap_world.h"
 #include "audio/ApplicationManager.h"
 
@@ -72,6 +74,10 @@ TEST_F(InventoryTest, ButtonsFillRowsOfTheStripLeftToRightThenDown) {
   inv().UpdateInventoryLayout();
   EXPECT_EQ(Button(4)->GetComponent<engine::RectTransform>()->anchoredPosition(), Vector2(200, 0));
   EXPECT_EQ(Button(3)->GetComponent<engine::RectTransform>()->anchoredPosition(), Vector2(100, 0));
+  // A template with a negative width (bad content) leaves the pitch at nothing: still one row.
+  inv().inventoryButtonPrefab->GetComponent<engine::RectTransform>()->setSizeDelta({-20, 80});
+  inv().UpdateInventoryLayout();
+  EXPECT_EQ(Button(4)->GetComponent<engine::RectTransform>()->anchoredPosition(), Vector2(0, 0));
 }
 
 TEST_F(InventoryTest, RemovingTheSelectedKeyLeavesNoneRemovingAnotherKeepsIt) {
@@ -164,6 +170,24 @@ TEST_F(InventoryTest, ABadRecordStartsEmptyAndAMissingPictureLeavesAButtonWithou
     EXPECT_EQ(w.Inventory().inventoryButtons.size(), c.buttons) << c.what;
     if (c.buttons) EXPECT_EQ(w.Find("Inventory/Strip/Key_3")->GetComponent<engine::Image>()->sprite.get(), nullptr);
   }
+}
+
+TEST_F(InventoryTest, AfterTheSceneIsEnteredAgainAnInspectionStillHidesTheSurvivingStrip) {
+  ASSERT_TRUE(world.Load("")) << world.error();
+  UI_Manager* ui = GameManager::Instance->uI_Manager.get();
+  ASSERT_EQ(ui->InventoryCanvas.get(), inv().inventoryParent->gameObject()) << "the scene's own copy removed itself";
+  ui->EnablePickupCanvas();
+  EXPECT_FALSE(inv().inventoryParent->gameObject()->activeSelf());
+  ui->DisablePickupCanvas();
+  EXPECT_TRUE(inv().inventoryParent->gameObject()->activeSelf());
+}
+
+TEST_F(InventoryTest, AKeyUsedUpOnASavedDoorNoLongerLiesInTheWorld) {
+  engine::Prefs::SetInt("Door_2", 1);  // opened with key 2 in an earlier run
+  ASSERT_TRUE(world.Load(taptest::Key("Red", 1, {0, 1, 3}) + taptest::Key("Blue", 2, {1, 1, 3}))) << world.error();
+  EXPECT_FALSE(world.Find("Blue")->activeSelf());
+  EXPECT_TRUE(world.Find("Red")->activeSelf());
+  EXPECT_FALSE(inv().Holds(2));
 }
 
 TEST(InventoryEntry, AfterACutsceneTheClearedRecordEmptiesItWhereverTheClearerStands) {
