@@ -492,8 +492,11 @@ void RequestLoad(const std::string& name, std::shared_ptr<AsyncOperation> op) {
   // until its activation gate opens.
   auto parsed = std::make_shared<std::optional<nlohmann::json>>();
   std::function<void()> step;
+  // The closure sees itself weakly: only the pending load owns it, so a load that never runs
+  // (a reset, a failure) frees it.
   auto self = std::make_shared<std::function<void()>>();
-  *self = [name, file, op, parsed, self] {
+  std::weak_ptr<std::function<void()>> weakSelf = self;
+  *self = [name, file, op, parsed, weakSelf] {
     if (!*parsed) {
       std::string error;
       *parsed = Content::ReadJson(file, error);
@@ -504,7 +507,7 @@ void RequestLoad(const std::string& name, std::shared_ptr<AsyncOperation> op) {
       if (op) op->progress = 0.9f;
     }
     if (op && !op->allowSceneActivation) {
-      RuntimePlumbing::SetPendingLoad(*self);
+      if (auto me = weakSelf.lock()) RuntimePlumbing::SetPendingLoad([me] { (*me)(); });
       return;
     }
     std::string error;
@@ -516,12 +519,8 @@ void RequestLoad(const std::string& name, std::shared_ptr<AsyncOperation> op) {
       op->progress = 1.0f;
       op->isDone = true;
     }
-    // Break the cycle between the closure and itself.
-    *self = nullptr;
   };
-  RuntimePlumbing::SetPendingLoad([self] {
-    if (*self) (*self)();
-  });
+  RuntimePlumbing::SetPendingLoad([self] { (*self)(); });
 }
 }  // namespace
 
