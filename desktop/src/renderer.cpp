@@ -692,6 +692,8 @@ struct GlRenderer::Impl {
         }
     auto wantsStandIn = [&](SceneObject& o) {
       if (standInMode != StandIns::Auto) return standInMode == StandIns::On;
+      // The boy has no figure: a stand-in would fill any view taken from where he stands.
+      if (o.CompareTag("Player")) return false;
       if (drawnBelow.count(o.transform())) return false;
       for (const Transform* t = o.transform()->parent(); t; t = t->parent())
         if (drawnHere.count(t)) return false;

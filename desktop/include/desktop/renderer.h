@@ -18,7 +18,7 @@ namespace desktop {
 
 // Shapes standing in for art a scene does not have yet: solid colliders, character capsules and
 // navigation agents drawn as plain shapes. Auto: for each object with no MeshRenderer on itself,
-// on an object above it or on one below it.
+// on an object above it or on one below it, except the boy (tagged Player).
 enum class StandIns { Auto, On, Off };
 
 // What the last frame drew: shapes found, shapes inside the view, instanced draws, room lights.
