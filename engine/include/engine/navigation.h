@@ -77,6 +77,8 @@ class NavMesh {
     return Build(geometry.vertices, geometry.indices, settings);
   }
   static void Clear();
+  // Drops the meshes kept from earlier builds (in memory, and on disk too when asked).
+  static void ForgetCachedMeshes(bool onDiskToo);
   static bool HasMesh();
   // The settings of the current mesh (defaults filled in); meaningful while HasMesh().
   static NavMeshBuildSettings BuiltSettings();

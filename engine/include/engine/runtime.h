@@ -151,6 +151,7 @@ class Runtime {
   std::vector<std::unique_ptr<SceneObject>> owned_;  // every live object
   std::vector<SceneObject*> objects_;                 // creation order
   std::vector<Behaviour*> behaviours_;                // creation order; nulls swept at frame end
+  bool listsHaveGaps_ = false;                        // a null waits in objects_ or behaviours_
   std::vector<std::pair<SceneObject*, double>> pendingDestroy_;
   std::vector<Component*> pendingComponentDestroy_;
   std::vector<std::unique_ptr<RoutineTask>> tasks_;

@@ -183,6 +183,10 @@ void NavMesh::Clear() {
   ++st.version;
 }
 
+dtNavMeshQuery* nav::Query() { return state().query.get(); }
+
+void NavMesh::ForgetCachedMeshes(bool) {}
+
 bool NavMesh::HasMesh() { return state().query != nullptr; }
 
 NavMeshBuildSettings NavMesh::BuiltSettings() { return state().settings; }

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <unordered_set>
 
 #include "engine/log.h"
+#include "core/transform_watch.h"
 #include "physics/shapes.h"
 
 namespace engine {
@@ -38,6 +40,8 @@ bool HasDestroyRequest(const SceneObject* o) {
     if (t->gameObject()->destroyRequested()) return true;
   return false;
 }
+
+float Square(float v) { return v * v; }
 
 float Damping(float perSecond) { return 1.0f - std::exp(-std::max(0.0f, perSecond)); }
 
@@ -131,11 +135,22 @@ Collider* Body::ColliderAt(int childIndex) const {
 
 }  // namespace physics_detail
 
+bool TriggerAwareDispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
+  Body* ba = BodyOfObject(a);
+  Body* bb = BodyOfObject(b);
+  const bool trigger = (ba && ba->trigger) || (bb && bb->trigger);
+  if (trigger != triggersOnly) return false;
+  if (!trigger) return btCollisionDispatcher::needsCollision(a, b);
+  // A trigger pair counts when one side moves; a sleeping body inside a trigger still stays.
+  return ba && bb && ba->owner != bb->owner && (ba->moving || bb->moving) && !ba->colliders.empty() &&
+         !bb->colliders.empty();
+}
+
 // ---- lifetime ----
 
 PhysicsSystem::PhysicsSystem() {
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
-  dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+  dispatcher_ = std::make_unique<TriggerAwareDispatcher>(config_.get());
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
   world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
@@ -231,8 +246,10 @@ void PhysicsSystem::RemoveBodies(SceneObject* obj) {
       if (b->rigidbody->body_ == b->object.get()) b->rigidbody->body_ = nullptr;
     }
     world_->removeCollisionObject(b->object.get());
+    if (b->kind != Body::Single || b->moving) moving_.erase(std::remove(moving_.begin(), moving_.end(), b.get()), moving_.end());
   }
   bodies_.erase(it);
+  TransformWatch::Watch(*obj->transform(), false);
 }
 
 std::unique_ptr<btCollisionShape> PhysicsSystem::MakeShape(Body& body, const Collider& c, bool inCompound) {
@@ -283,6 +300,8 @@ void PhysicsSystem::AddBody(std::unique_ptr<Body> body, int group, int mask) {
   body->object->setUserPointer(body.get());
   if (btRigidBody* r = body->rigid()) world_->addRigidBody(r, group, mask);
   else world_->addCollisionObject(body->object.get(), group, mask);
+  if (body->kind != Body::Single || body->moving) moving_.push_back(body.get());
+  TransformWatch::Watch(*body->owner->transform(), true);
   bodies_[body->owner].push_back(std::move(body));
 }
 
@@ -466,35 +485,60 @@ bool PhysicsSystem::NeedsRebuild(const Body& b) const {
 
 // ---- keeping up with the scene ----
 
-void PhysicsSystem::Sync() {
+void PhysicsSystem::Sync(bool full) {
   if (syncing_) return;
   syncing_ = true;
   std::vector<SceneObject*> todo;
+  std::unordered_set<SceneObject*> seen;
+  auto add = [&](SceneObject* o) {
+    if (seen.insert(o).second) todo.push_back(o);
+  };
   for (auto& r : dirty_)
-    if (SceneObject* o = r.get(); o && std::find(todo.begin(), todo.end(), o) == todo.end()) todo.push_back(o);
+    if (SceneObject* o = r.get()) add(o);
   dirty_.clear();
-  for (auto& [obj, list] : bodies_)
+
+  // What may need a rebuild: moved objects (a new parent or scale), every moving body (its plain
+  // fields), and on a full sync everything.
+  moved_.clear();
+  TransformWatch::TakeMoved(moved_);
+  auto check = [&](const std::vector<std::unique_ptr<Body>>& list) {
     for (auto& b : list)
-      if (NeedsRebuild(*b) && std::find(todo.begin(), todo.end(), obj) == todo.end()) {
-        todo.push_back(obj);
-        break;
+      if (NeedsRebuild(*b)) {
+        add(b->owner);
+        return;
       }
+  };
+  for (Transform* t : moved_)
+    if (auto it = bodies_.find(t->gameObject()); it != bodies_.end()) check(it->second);
+  for (Body* b : moving_)
+    if (NeedsRebuild(*b)) add(b->owner);
+  if (full)
+    for (auto& [obj, list] : bodies_) check(list);
   for (SceneObject* o : todo) Rebuild(o);
 
-  for (auto& [obj, list] : bodies_)
-    for (auto& b : list) {
-      ApplyBodySettings(*b);
-      if (obj->transform()->version() == b->version) continue;
-      PlaceFromTransform(*b);
-      if (b->kind == Body::Dynamic) {
-        b->object->activate(true);
-      } else {
-        btVector3 lo, hi;
-        b->object->getCollisionShape()->getAabb(b->object->getWorldTransform(), lo, hi);
-        WakeCallback wake;
-        broadphase_->aabbTest(lo, hi, wake);
-      }
+  auto follow = [&](Body& b) {
+    if (b.owner->transform()->version() == b.version) return;
+    PlaceFromTransform(b);
+    if (b.kind == Body::Dynamic) {
+      b.object->activate(true);
+    } else if (!b.trigger) {
+      // Something solid moved by code (a door) wakes the bodies it may now touch.
+      btVector3 lo, hi;
+      b.object->getCollisionShape()->getAabb(b.object->getWorldTransform(), lo, hi);
+      WakeCallback wake;
+      broadphase_->aabbTest(lo, hi, wake);
     }
+  };
+  for (Body* b : moving_) {
+    ApplyBodySettings(*b);
+    follow(*b);
+  }
+  for (Transform* t : moved_)
+    if (auto it = bodies_.find(t->gameObject()); it != bodies_.end())
+      for (auto& b : it->second) follow(*b);
+  if (full)
+    for (auto& [obj, list] : bodies_)
+      for (auto& b : list) follow(*b);
   syncing_ = false;
 }
 
@@ -502,6 +546,18 @@ void PhysicsSystem::Sync() {
 
 void PhysicsSystem::FixedStep(float dt) {
   Sync();
+  // The library's step walks every collision object (boxes, islands); with no simulated body
+  // awake there is nothing for it to move, so a house of static walls costs nothing here.
+  // Whatever code moves wakes the bodies it may touch (Sync), so a sleeping crate still gets
+  // pushed.
+  const bool awake = std::any_of(moving_.begin(), moving_.end(),
+                                 [](const Body* b) { return b->kind == Body::Dynamic && b->object->isActive(); });
+  if (!awake) {
+    // As the step would: a kinematic body's velocity is measured from its pose one step ago.
+    for (Body* b : moving_)
+      if (b->kind == Body::Kinematic) b->rigid()->saveKinematicState(dt);
+    return;
+  }
   world_->stepSimulation(dt, 0, dt);
   for (auto& [obj, list] : bodies_)
     for (auto& b : list) {
@@ -514,48 +570,39 @@ void PhysicsSystem::FixedStep(float dt) {
 
 namespace {
 
-// Which collider pairs of two objects overlap, by compound child index.
-struct OverlapCallback : btCollisionWorld::ContactResultCallback {
-  const btCollisionObject* a;
-  std::set<std::pair<int, int>> hits;
-  explicit OverlapCallback(const btCollisionObject* objA) : a(objA) {}
-  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
-                           const btCollisionObjectWrapper*, int, int index1) override {
-    if (cp.getDistance() > 0) return 0;
-    if (w0->getCollisionObject() == a) hits.insert({index0, index1});
-    else hits.insert({index1, index0});
-    return 0;
-  }
-};
-
 enum EventKind { kEnter, kStay, kExit };
 
 }  // namespace
 
 void PhysicsSystem::AfterFixedStep(float) {
   Sync();
-  world_->updateAabbs();
+  // The step moved the simulated bodies after it had found its pairs: bring their boxes and the
+  // pair cache up to date, then run the narrow phase of the trigger pairs alone.
+  for (Body* b : moving_)
+    if (b->kind == Body::Dynamic && b->object->isActive()) world_->updateSingleAabb(b->object.get());
   world_->computeOverlappingPairs();
+  dispatcher_->triggersOnly = true;
+  dispatcher_->dispatchAllCollisionPairs(broadphase_->getOverlappingPairCache(), world_->getDispatchInfo(),
+                                         dispatcher_.get());
+  dispatcher_->triggersOnly = false;
 
   std::map<PairKey, Pair> current;
-  btBroadphasePairArray& arr = broadphase_->getOverlappingPairCache()->getOverlappingPairArray();
-  for (int i = 0; i < arr.size(); ++i) {
-    auto* oa = static_cast<btCollisionObject*>(arr[i].m_pProxy0->m_clientObject);
-    auto* ob = static_cast<btCollisionObject*>(arr[i].m_pProxy1->m_clientObject);
-    Body* ba = BodyOfObject(oa);
-    Body* bb = BodyOfObject(ob);
-    if (!ba || !bb || ba->owner == bb->owner) continue;
-    if (!ba->trigger && !bb->trigger) continue;
+  const int manifolds = dispatcher_->getNumManifolds();
+  for (int m = 0; m < manifolds; ++m) {
+    const btPersistentManifold* mf = dispatcher_->getManifoldByIndexInternal(m);
+    Body* ba = BodyOfObject(mf->getBody0());
+    Body* bb = BodyOfObject(mf->getBody1());
+    if (!ba || !bb || (!ba->trigger && !bb->trigger) || ba->owner == bb->owner) continue;
     if (!ba->moving && !bb->moving) continue;
-    if (ba->colliders.empty() || bb->colliders.empty()) continue;
-    OverlapCallback cb(oa);
-    world_->contactPairTest(oa, ob, cb);
-    for (auto [ia, ib] : cb.hits) {
-      Collider* ca = ba->ColliderAt(ia);
-      Collider* cb2 = bb->ColliderAt(ib);
-      if (!ca || !cb2 || (!ca->isTrigger && !cb2->isTrigger) || ca == cb2) continue;
-      if (ca->instanceId() > cb2->instanceId()) std::swap(ca, cb2);
-      current[{ca->instanceId(), cb2->instanceId()}] = Pair{ca, cb2};
+    for (int p = 0; p < mf->getNumContacts(); ++p) {
+      const btManifoldPoint& cp = mf->getContactPoint(p);
+      if (cp.getDistance() > 0) continue;
+      // Compound children are named by the point's index on that side; a single shape by -1.
+      Collider* ca = ba->ColliderAt(ba->rigid() ? cp.m_index0 : -1);
+      Collider* cb = bb->ColliderAt(bb->rigid() ? cp.m_index1 : -1);
+      if (!ca || !cb || (!ca->isTrigger && !cb->isTrigger) || ca == cb) continue;
+      if (ca->instanceId() > cb->instanceId()) std::swap(ca, cb);
+      current.try_emplace({ca->instanceId(), cb->instanceId()}, Pair{ca, cb});
     }
   }
 
@@ -613,25 +660,22 @@ void PhysicsSystem::EndOfFrame() {
 namespace {
 
 struct RayCallback : btCollisionWorld::RayResultCallback {
-  int layerMask;
-  bool hitTriggers;
-  bool collectAll;
-  Vector3 origin, dir;
-  float length;
+  int layerMask = 0;
+  bool hitTriggers = false;
   struct Hit {
     Collider* collider;
     float fraction;
     Vector3 normal;
   };
-  std::vector<Hit> hits;
+  Hit nearest{nullptr, 1, {}};
+  std::vector<Hit>* all = nullptr;  // every collider's nearest hit, when asked
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     Body* b = BodyOfObject(static_cast<btCollisionObject*>(proxy->m_clientObject));
     if (!b || b->colliders.empty()) return false;
     if (b->trigger && !hitTriggers) return false;
     int layer = b->owner->layer();
-    if (layer < 0 || layer > 31 || !(layerMask & (1 << layer))) return false;
-    return true;
+    return layer >= 0 && layer <= 31 && (layerMask & (1 << layer));
   }
 
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
@@ -643,18 +687,17 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                      : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     if (n.length2() > 0) n.normalize();
-    float f = r.m_hitFraction;
-    if (collectAll) {
-      auto it = std::find_if(hits.begin(), hits.end(), [&](const Hit& h) { return h.collider == c; });
-      if (it == hits.end()) hits.push_back({c, f, FromBt(n)});
-      else if (f < it->fraction) *it = {c, f, FromBt(n)};
-      m_collisionObject = r.m_collisionObject;
+    const Hit hit{c, r.m_hitFraction, FromBt(n)};
+    m_collisionObject = r.m_collisionObject;
+    if (all) {
+      auto it = std::find_if(all->begin(), all->end(), [&](const Hit& h) { return h.collider == c; });
+      if (it == all->end()) all->push_back(hit);
+      else if (hit.fraction < it->fraction) *it = hit;
       return m_closestHitFraction;
     }
-    hits.assign(1, {c, f, FromBt(n)});
-    m_closestHitFraction = f;
-    m_collisionObject = r.m_collisionObject;
-    return f;
+    nearest = hit;
+    m_closestHitFraction = hit.fraction;
+    return hit.fraction;
   }
 };
 
@@ -682,27 +725,27 @@ bool PhysicsSystem::Raycast(Vector3 origin, Vector3 direction, float maxDistance
   // An endless ray is cut where it leaves the box around everything in the world.
   btVector3 lo, hi;
   broadphase_->getBroadphaseAabb(lo, hi);
-  float reach = 0;
-  for (int i = 0; i < 8; ++i) {
-    Vector3 corner{(i & 1) ? hi.x() : lo.x(), (i & 2) ? hi.y() : lo.y(), (i & 4) ? hi.z() : lo.z()};
-    reach = std::max(reach, (corner - origin).magnitude());
-  }
-  float length = std::min(maxDistance, reach + 1.0f);
+  const float reach2 = Square(MaxAbs(lo.x() - origin.x, hi.x() - origin.x)) +
+                       Square(MaxAbs(lo.y() - origin.y, hi.y() - origin.y)) +
+                       Square(MaxAbs(lo.z() - origin.z, hi.z() - origin.z));
+  float length = maxDistance * maxDistance <= reach2 ? maxDistance : std::sqrt(reach2) + 1.0f;
 
   RayCallback cb;
   cb.layerMask = layerMask;
   cb.hitTriggers = triggers == QueryTriggerInteraction::Collide ||
                    (triggers == QueryTriggerInteraction::UseGlobal && Physics::queriesHitTriggers);
-  cb.collectAll = all != nullptr;
-  cb.origin = origin;
-  cb.dir = dir;
-  cb.length = length;
+  std::vector<RayCallback::Hit> hits;
+  if (all) cb.all = &hits;
   world_->rayTest(ToBt(origin), ToBt(origin + dir * length), cb);
-  if (cb.hits.empty()) return false;
-  std::sort(cb.hits.begin(), cb.hits.end(), [](auto& a, auto& b) { return a.fraction < b.fraction; });
-  if (closest) *closest = MakeHit(cb.hits[0].collider, origin, dir, cb.hits[0].fraction * length, cb.hits[0].normal);
-  if (all)
-    for (auto& h : cb.hits) all->push_back(MakeHit(h.collider, origin, dir, h.fraction * length, h.normal));
+  if (!all) {
+    if (!cb.nearest.collider) return false;
+    if (closest) *closest = MakeHit(cb.nearest.collider, origin, dir, cb.nearest.fraction * length, cb.nearest.normal);
+    return true;
+  }
+  if (hits.empty()) return false;
+  std::sort(hits.begin(), hits.end(), [](auto& a, auto& b) { return a.fraction < b.fraction; });
+  if (closest) *closest = MakeHit(hits[0].collider, origin, dir, hits[0].fraction * length, hits[0].normal);
+  for (auto& h : hits) all->push_back(MakeHit(h.collider, origin, dir, h.fraction * length, h.normal));
   return true;
 }
 
@@ -740,7 +783,7 @@ std::vector<RaycastHit> Physics::RaycastAll(Vector3 origin, Vector3 direction, f
   return out;
 }
 
-void Physics::SyncTransforms() { PhysicsSystem::Get().Sync(); }
+void Physics::SyncTransforms() { PhysicsSystem::Get().Sync(true); }
 
 // ---- components ----
 
