@@ -22,14 +22,34 @@ void Music::Reflect(engine::Reflector& r) {
 }
 
 void Music::OnEnable() {
-  instance = this;
+  // A duplicate on its way out leaves the instance with the player that survives.
+  if (!Doomed() && instance.get() != this) {
+    previous_ = instance;
+    instance = this;
+  }
   if (audioSource) oldVolume = audioSource->volume;
   Play(Type::LoadingSound);
 }
 
+void Music::OnDestroy() {
+  // Enabled before its root found itself a duplicate: hand the instance back.
+  if (instance.get() == this) instance = previous_;
+}
+
+bool Music::Doomed() const {
+  for (engine::Transform* t = transform(); t; t = t->parent())
+    if (t->gameObject()->destroyRequested()) return true;
+  return false;
+}
+
 void Music::Play(Type type) {
+  // Requests that reach a dying duplicate go to the player it took the instance from.
+  if (Doomed() && previous_) {
+    previous_->Play(type);
+    return;
+  }
   if (!audioSource) return;
-  if (type != currentType || !audioSource->isPlaying()) StartRoutine(SwitchTo(type));
+  if (type != currentType || !audioSource->isPlaying()) StartRoutine(SwitchTo(type, ++latestRequest_));
 }
 
 void Music::Play() { Play(currentType); }
@@ -44,13 +64,15 @@ void Music::PlayRendomMusic() {
                                                static_cast<int>(Type::KitchenSound) + 1)));
 }
 
-engine::Routine Music::SwitchTo(Type type) {
-  // Fade out in steps of 0.2 every 0.1 s of game time.
+engine::Routine Music::SwitchTo(Type type, unsigned request) {
+  // Fade out in steps of 0.2 every 0.1 s of game time. A later request takes the fade over
+  // from where it is, so the track asked for last is the one that plays.
   while (audioSource && audioSource->volume >= 0.1f) {
+    if (request != latestRequest_) co_return;
     audioSource->volume -= 0.2f;
     co_await engine::WaitForSeconds{0.1f};
   }
-  if (!audioSource) co_return;
+  if (!audioSource || request != latestRequest_) co_return;
   audioSource->Stop();
   currentType = type;
   auto index = static_cast<size_t>(type);

@@ -22,6 +22,7 @@ class Music : public engine::Behaviour {
 
   void Reflect(engine::Reflector& r) override;
   void OnEnable() override;
+  void OnDestroy() override;
 
   // Switches to `type` unless that track is already the one playing.
   void Play(Type type);
@@ -41,10 +42,14 @@ class Music : public engine::Behaviour {
   Type currentTrack() const { return currentType; }
 
  private:
-  engine::Routine SwitchTo(Type type);
+  engine::Routine SwitchTo(Type type, unsigned request);
+  // The copy of the audio root that a reloaded scene brings along is being destroyed.
+  bool Doomed() const;
 
   Type currentType = Type::LoadingSound;
   float oldVolume = 1.0f;
+  unsigned latestRequest_ = 0;      // the switch that decides the track
+  engine::Ref<Music> previous_;     // the player this one took the instance from
 };
 
 template <>

@@ -17,7 +17,7 @@
 #include "engine/ui.h"
 #include "flow/GameManager.h"
 #include "flow/UI_Manager.h"
-#include "player/Player.h"
+#include "player/move/core/Player.h"
 
 using engine::Vector3;
 using engine::WaitForSeconds;
@@ -73,13 +73,23 @@ void FemaleAI::Start() {
 
 void FemaleAI::Update() {
   Time_Handler::Update();
-  // A destination set earlier in this frame (the dog calls from the physics step) still
-  // reads the old path's distance until the next frame; that is no arrival at the new one.
-  if (!hasReachedDestination && agent && !agent->pathPending() && agent->remainingDistance() <= kArrivalDistance) {
+  if (!hasReachedDestination && agent && RemainingDistance() <= kArrivalDistance) {
     hasReachedDestination = true;
     OnArrived();
   }
   if (currentState == MomState::ReturningToOriginal) CountdownStep();
+}
+
+float FemaleAI::RemainingDistance() const {
+  // A destination set earlier in this frame (the dog calls from the physics step, her sight
+  // from its Update) still reads the old path's distance until the next frame. Measure the new
+  // path instead: skipping the test would let a caller that re-sends her every frame before
+  // she updates keep her from ever arriving.
+  if (agent->pathPending()) {
+    const auto& corners = agent->path().corners;
+    return corners.empty() ? agent->remainingDistance() : engine::NavMesh::PathLength(corners.front(), corners);
+  }
+  return agent->remainingDistance();
 }
 
 void FemaleAI::SetState(MomState s) {

@@ -66,6 +66,8 @@ class FemaleAI : public Time_Handler {
 
  private:
   void SetState(MomState s);
+  // Path length left to the current destination, also in the frame it was set.
+  float RemainingDistance() const;
   void OnArrived();
   void CountdownStep();
   void PlayAnim(const std::string& state);

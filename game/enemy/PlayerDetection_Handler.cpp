@@ -21,8 +21,8 @@
 #include "engine/trace.h"
 #include "flow/GameManager.h"
 #include "flow/UI_Manager.h"
-#include "player/Player.h"
-#include "player/TovikCameraRotation.h"
+#include "player/move/core/Player.h"
+#include "player/camera/TovikCameraRotation.h"
 #include "tasks/DogController.h"
 
 using engine::Quaternion;
@@ -271,6 +271,11 @@ void PlayerDetection_Handler::DelayShake() {
 }
 
 void PlayerDetection_Handler::LoadNextSceneInSequence() {
+  // Checked before anything is counted or wiped: with no scene to go to, nothing is lost.
+  if (sceneSequence.empty()) {
+    engine::Log::Error("PlayerDetection_Handler \"" + name() + "\" has no punishment scenes in sceneSequence");
+    return;
+  }
   failedCount += 1;
   engine::Prefs::SetInt(kFailedAttempts, failedCount);
   currentSceneIndex = engine::Prefs::GetInt(kCurrentSceneIndex, 0);
@@ -284,10 +289,6 @@ void PlayerDetection_Handler::LoadNextSceneInSequence() {
     engine::Prefs::SetInt(kFailedAttempts, 0);
     // The whole run starts over: settings, keys and tutorial progress too.
     engine::Prefs::DeleteAll();
-  }
-  if (sceneSequence.empty()) {
-    engine::Log::Error("PlayerDetection_Handler \"" + name() + "\" has no punishment scenes in sceneSequence");
-    return;
   }
   const size_t index = static_cast<size_t>(currentSceneIndex);
   std::string sublocation;

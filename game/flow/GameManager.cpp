@@ -1,5 +1,6 @@
 #include "flow/GameManager.h"
 
+#include "ads/AdsHandler.h"
 #include "audio/Music.h"
 #include "audio/SoundManager.h"
 #include "audio/SoundsData.h"
@@ -9,7 +10,7 @@
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "flow/UI_Manager.h"
-#include "player/Player.h"
+#include "player/move/core/Player.h"
 #include "world/TargetIndicatorManager.h"
 
 SoundsData* GameManager::Clips() {
@@ -46,12 +47,20 @@ void GameManager::GameQuit() { engine::Application::Quit(); }
 void GameManager::MainMenu() { engine::SceneManager::LoadScene(scene1); }
 
 void GameManager::GameFailed() {
-  // The interstitial shown over the load comes with the ads facade.
+  // The interstitial, if one starts, is shown over the load.
+  AdsHandler::RequestInterstitial("GameFailed");
   engine::SceneManager::LoadScene(scene1);
 }
 
 void GameManager::SkipPunishment() {
-  // Needs the rewarded-ad request order of the ads facade; without an ad nothing happens.
+  // Without an ad nothing happens: the failure panel stays for another button.
+  engine::Ref<GameManager> self(this);
+  AdsHandler::RequestRewarded("SkipPunishment", [self] {
+    if (self) self->SkipPunishmentNow();
+  });
 }
 
-void GameManager::SkipPunishmentNow() { engine::SceneManager::LoadScene("GamePlay"); }
+void GameManager::SkipPunishmentNow() {
+  if (AdsHandler::Instance) AdsHandler::Instance->ShowRewardedCallBack("Congratulations punishment skipped");
+  engine::SceneManager::LoadScene("GamePlay");
+}

@@ -2,11 +2,11 @@
 
 #include "engine/log.h"
 #include "engine/reflect.h"
-#include "player/InputConfig.h"
-#include "player/Player.h"
-#include "player/PlayerInputTuner.h"
-#include "player/Settings.h"
-#include "player/SettingsInputTuner.h"
+#include "player/input/InputConfig.h"
+#include "player/move/core/Player.h"
+#include "player/input/player/PlayerInputTuner.h"
+#include "player/settings/Settings.h"
+#include "player/input/settings/SettingsInputTuner.h"
 
 namespace Tovik {
 

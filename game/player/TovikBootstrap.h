@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "engine/object.h"
-#include "player/InputType.h"
-#include "player/ReactiveProperty.h"
+#include "player/input/InputType.h"
+#include "player/input/ReactiveProperty.h"
 
 namespace Tovik {
 

@@ -2,7 +2,7 @@
 
 #include "engine/animation.h"
 #include "engine/time.h"
-#include "player/Player.h"
+#include "player/move/core/Player.h"
 
 namespace Tovik {
 
@@ -26,6 +26,9 @@ void TovikCameraAnimation::OnDisable() {
 void TovikCameraAnimation::OnMoveAnimation(MoveConditions condition) {
   if (static_cast<int>(condition) > static_cast<int>(MoveConditions::Sit)) return;
   engine::Animator* anim = animator_.get();
+  // The air time ends on the ground: also without a Fell, when a jump in the landing frame
+  // turns Fall straight into Jump; left running, it would make the next small hop land hard.
+  if (condition != MoveConditions::Fall && condition != MoveConditions::Fell) fallTime = 0;
   switch (condition) {
     case MoveConditions::Walk: blendAnimation = 0.5f; break;
     case MoveConditions::Run: blendAnimation = 1.0f; break;

@@ -10,7 +10,7 @@
 #include "engine/reflect.h"
 #include "engine/time.h"
 #include "flow/GameManager.h"
-#include "player/Player.h"
+#include "player/move/core/Player.h"
 
 using engine::Quaternion;
 using engine::Vector3;

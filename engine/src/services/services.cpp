@@ -1,7 +1,11 @@
 #include "engine/services.h"
 
+#include <mutex>
+
 #include "engine/prefs.h"
+#include "engine/runtime.h"
 #include "local_analytics.h"
+#include "local_sdks.h"
 
 namespace engine {
 
@@ -9,6 +13,12 @@ namespace {
 
 struct ServiceState {
   std::unique_ptr<EventAnalyticsSdk> analytics = std::make_unique<LocalEventAnalytics>();
+  std::unique_ptr<MediationSdk> mediation = std::make_unique<LocalMediationSdk>();
+  std::unique_ptr<DirectAdsSdk> directAds = std::make_unique<LocalDirectAdsSdk>();
+  std::unique_ptr<RemoteConfigService> remoteConfig = std::make_unique<LocalRemoteConfig>();
+  std::unique_ptr<RemoteServicesSdk> remoteServices = std::make_unique<LocalRemoteServices>();
+  std::unique_ptr<SessionAnalyticsSdk> sessionAnalytics = std::make_unique<LocalSessionAnalytics>();
+  std::unique_ptr<AttributionSdk> attribution = std::make_unique<LocalAttribution>();
   std::filesystem::path dataDirectory;
 };
 
@@ -17,12 +27,79 @@ ServiceState& State() {
   return state;
 }
 
+struct MainQueue {
+  std::mutex mutex;
+  std::vector<std::function<void()>> tasks;
+};
+
+MainQueue& Queue() {
+  static MainQueue queue;
+  return queue;
+}
+
+// Runs what the SDKs' threads posted, once per frame on the main thread.
+class ServicesPump : public System {
+ public:
+  void AfterInput() override {
+    LocalServicesTick();
+    std::vector<std::function<void()>> tasks;
+    {
+      std::lock_guard lock(Queue().mutex);
+      tasks.swap(Queue().tasks);
+    }
+    for (auto& task : tasks) task();
+  }
+};
+
+void EnsurePump() { Runtime::Get().GetSystem<ServicesPump>(); }
+
+template <class T>
+T& Use(const std::unique_ptr<T>& sdk) {
+  EnsurePump();
+  return *sdk;
+}
+
+template <class T, class Local>
+void Install(std::unique_ptr<T>& slot, std::unique_ptr<T> sdk) {
+  slot = sdk ? std::move(sdk) : std::make_unique<Local>();
+}
+
 }  // namespace
 
+void PostToMain(std::function<void()> task) {
+  if (!task) return;
+  std::lock_guard lock(Queue().mutex);
+  Queue().tasks.push_back(std::move(task));
+}
+
 EventAnalyticsSdk& Services::Analytics() { return *State().analytics; }
+MediationSdk& Services::Mediation() { return Use(State().mediation); }
+DirectAdsSdk& Services::DirectAds() { return Use(State().directAds); }
+RemoteConfigService& Services::RemoteConfig() { return Use(State().remoteConfig); }
+RemoteServicesSdk& Services::RemoteServices() { return Use(State().remoteServices); }
+SessionAnalyticsSdk& Services::SessionAnalytics() { return Use(State().sessionAnalytics); }
+AttributionSdk& Services::Attribution() { return Use(State().attribution); }
 
 void Services::SetAnalytics(std::unique_ptr<EventAnalyticsSdk> sdk) {
-  State().analytics = sdk ? std::move(sdk) : std::make_unique<LocalEventAnalytics>();
+  Install<EventAnalyticsSdk, LocalEventAnalytics>(State().analytics, std::move(sdk));
+}
+void Services::SetMediation(std::unique_ptr<MediationSdk> sdk) {
+  Install<MediationSdk, LocalMediationSdk>(State().mediation, std::move(sdk));
+}
+void Services::SetDirectAds(std::unique_ptr<DirectAdsSdk> sdk) {
+  Install<DirectAdsSdk, LocalDirectAdsSdk>(State().directAds, std::move(sdk));
+}
+void Services::SetRemoteConfig(std::unique_ptr<RemoteConfigService> service) {
+  Install<RemoteConfigService, LocalRemoteConfig>(State().remoteConfig, std::move(service));
+}
+void Services::SetRemoteServices(std::unique_ptr<RemoteServicesSdk> sdk) {
+  Install<RemoteServicesSdk, LocalRemoteServices>(State().remoteServices, std::move(sdk));
+}
+void Services::SetSessionAnalytics(std::unique_ptr<SessionAnalyticsSdk> sdk) {
+  Install<SessionAnalyticsSdk, LocalSessionAnalytics>(State().sessionAnalytics, std::move(sdk));
+}
+void Services::SetAttribution(std::unique_ptr<AttributionSdk> sdk) {
+  Install<AttributionSdk, LocalAttribution>(State().attribution, std::move(sdk));
 }
 
 void Services::SetDataDirectory(const std::filesystem::path& dir) { State().dataDirectory = dir; }
@@ -39,8 +116,9 @@ std::filesystem::path Services::AnalyticsFile() {
 }
 
 void Services::Reset() {
-  State().analytics = std::make_unique<LocalEventAnalytics>();
-  State().dataDirectory.clear();
+  State() = ServiceState{};
+  std::lock_guard lock(Queue().mutex);
+  Queue().tasks.clear();
 }
 
 }  // namespace engine

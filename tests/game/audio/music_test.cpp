@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/ApplicationManager.h"
+#include "audio/DonotDestroyOnLoad.h"
 #include "audio/Music.h"
 #include "engine/audio.h"
 #include "engine/prefs.h"
@@ -128,6 +129,65 @@ TEST_F(MusicTest, WithMusicOffTheGardenTrackIsSelectedSilentlyAndStartsWhenMusic
   EXPECT_EQ(Prefs::GetInt("music_enabled", -1), 1);
   music->SetEnabled(false, true);
   EXPECT_FALSE(channel->isPlaying()) << "music off stops the channel at once";
+}
+
+TEST_F(MusicTest, TheLatestRequestDecidesTheTrackWhenTwoSwitchesOverlap) {
+  // A scene run on its own enables its music player (the loading track) in the same frame in
+  // which its gameplay manager asks for the gameplay track.
+  Music* music = Make();
+  music->Play(Music::Type::GameplaySound);
+  world.StepSeconds(2.0f, 0.05f);
+  EXPECT_EQ(Tracks(), std::vector<std::string>{"GameplaySound"});
+  EXPECT_EQ(channel->clip.get(), clips[1]);
+  EXPECT_FLOAT_EQ(channel->volume, 1.0f);
+  // A request during a running fade takes over from it.
+  music->Play(Music::Type::BirdsSound);
+  world.Step(2, 0.05f);
+  music->Play(Music::Type::KitchenSound);
+  world.StepSeconds(2.0f, 0.05f);
+  EXPECT_EQ(Tracks(), (std::vector<std::string>{"GameplaySound", "KitchenSound"}));
+  EXPECT_EQ(music->currentTrack(), Music::Type::KitchenSound);
+}
+
+// The audio root survives scene loads; the copy that comes with a reloaded scene destroys
+// itself. Its music player must not take the player's music with it, wherever it sits.
+TEST_F(MusicTest, AfterAReloadTheSurvivingPlayerKeepsTheInstanceAndHearsRequests) {
+  const std::string clipList = R"(["clips/TMusicLoading", "clips/TMusicGameplay", "clips/TMusicBirds", "clips/TMusicKitchen"])";
+  struct Case {
+    const char* what;
+    std::string root;
+  };
+  const Case cases[] = {
+      {"player on a child of the root",
+       R"({"name": "AudioRoot", "components": [{"type": "DonotDestroyOnLoad"}], "children": [
+          {"name": "Music", "components": [{"type": "AudioSource", "playOnAwake": false, "loop": true},
+            {"type": "Music", "audioSource": {"ref": "AudioRoot/Music"}, "musicClips": )" + clipList + "}]}]}"},
+      {"player enabled before the root's marker",
+       R"({"name": "AudioRoot", "components": [{"type": "AudioSource", "playOnAwake": false, "loop": true},
+          {"type": "Music", "audioSource": {"ref": "AudioRoot"}, "musicClips": )" + clipList + R"(},
+          {"type": "DonotDestroyOnLoad"}]})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gametest::GameWorld fresh;
+    ASSERT_TRUE(fresh.LoadSceneJson(R"({"objects": [)" + c.root + "]}", "Loading")) << fresh.error();
+    fresh.StepSeconds(1.0f, 0.05f);
+    Music* survivor = Music::instance.get();
+    ASSERT_NE(survivor, nullptr);
+    // The house comes with its own copy of the root and asks for the gameplay track.
+    const std::string house = R"({"objects": [)" + c.root + R"(, {"name": "GM", "components": [{"type": "GameManager"}]}]})";
+    for (int load = 0; load < 2; ++load) {
+      ASSERT_TRUE(fresh.LoadSceneJson(house, "House")) << fresh.error();
+      fresh.StepSeconds(1.0f, 0.05f);
+      EXPECT_EQ(Music::instance.get(), survivor) << "load " << load;
+    }
+    ASSERT_NE(Music::instance.get(), nullptr);
+    Music::instance->Play(Music::Type::BirdsSound);
+    fresh.StepSeconds(1.0f, 0.05f);
+    std::vector<std::string> tracks;
+    for (auto& e : fresh.trace().OfKind("music")) tracks.push_back(e["track"]);
+    EXPECT_EQ(tracks, (std::vector<std::string>{"LoadingSound", "GameplaySound", "BirdsSound"}));
+  }
 }
 
 TEST_F(MusicTest, VibrationPreferenceIsCopiedIntoTheSharedFlag) {

@@ -21,8 +21,8 @@
 #include "engine/services.h"
 #include "engine/time.h"
 #include "game_world.h"
-#include "player/Player.h"
-#include "player/TovikCameraRotation.h"
+#include "player/move/core/Player.h"
+#include "player/camera/TovikCameraRotation.h"
 #include "tasks/DogController.h"
 
 namespace {
@@ -60,7 +60,12 @@ struct Layout {
   std::string sequence = R"(["punish/Sweeping", "punish/Dishes", "punish/Laundry"])";
   std::string own = R"([{"ref": "Mother"}])";  // her _OwnObjects
   std::string extra;                           // more objects, each with a leading comma
+  // Where her sight sits: "child" of the mother (as in the house), or a top-level object
+  // listed "before" or "after" her, so that it updates before or after she does.
+  std::string vision = "child";
 };
+
+std::string VisionPath(const Layout& s) { return s.vision == "child" ? "Mother/Vision" : "Vision"; }
 
 std::string V(Vector3 v) {
   return "[" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + "]";
@@ -70,6 +75,14 @@ std::string V(Vector3 v) {
 // room point) with her sight in front of her, the boy, his camera, the panels, the effects
 // channel, and a countdown too long to matter.
 std::string House(const Layout& s) {
+  const std::string vision = R"(
+      {"name": "Vision", "layer": "Ignore Raycast", "position": [0, 1.6, 0], "components": [
+        {"type": "BoxCollider", "isTrigger": true, "size": [4, 3.4, 14], "center": [0, 0, 7]},
+        {"type": "PlayerDetection_Handler", "_OwnObjects": )" + s.own + R"(, "_LayerMask": )" +
+         std::to_string(s.layerMask) + R"(, "_FemaleAI": {"ref": "Mother"}, "_Animator": {"ref": "Mother"},
+         "_Camera": {"ref": "PunishCam"}, "_CameraShake": {"ref": "PunishCam"},
+         "sceneSequence": )" + s.sequence + R"(, "SceneEventName": ["Sweeping", "Dishes", "Laundry"],
+         "AIFace": {"ref": "Mother/Face"}, "PlayerCamera": {"ref": "Boy/Camera"}}]})";
   std::string dog = s.dog ? R"(,
     {"name": "Dog", "position": [-8, 0, 0], "components": [{"type": "DogController", "_FemaleAI": {"ref": "Mother"}}]})"
                           : "";
@@ -95,22 +108,16 @@ std::string House(const Layout& s) {
     {"name": "Boy", "tag": "Player", "layer": "Player", "position": )" + V(s.boy) + R"(, "components": [
       {"type": "CharacterController", "height": 1.8, "radius": 0.3, "center": [0, 0.9, 0]}, {"type": "Player"}],
      "children": [{"name": "Camera", "position": [0, 1.6, 0], "rotation": [0, 90, 0], "components": [{"type": "TovikCameraRotation"}]}]},
+    )" + (s.vision == "before" ? vision + "," : "") + R"(
     {"name": "Mother", "layer": "Enemy", "components": [
       {"type": "NavMeshAgent", "speed": 2.5, "angularSpeed": 0, "updateRotation": false},
       {"type": "Animator", "controller": "anim/test_mother"},
       {"type": "CharacterLookAtPlayer", "enabled": false, "player": {"ref": "Boy"}, "animator": {"ref": "Mother"}},
       {"type": "FemaleAI", "_Animator": {"ref": "Mother"}, "agent": {"ref": "Mother"}, "originalPosition": {"ref": "Spot"},
-       "roomPosition": {"ref": "Spot"}, "_PlayerDetection_Handler": {"ref": "Mother/Vision"}}],
+       "roomPosition": {"ref": "Spot"}, "_PlayerDetection_Handler": {"ref": ")" + VisionPath(s) + R"("}}],
      "children": [
-      {"name": "Face", "position": [0, 1.7, 0.1]},
-      {"name": "Vision", "layer": "Ignore Raycast", "position": [0, 1.6, 0], "components": [
-        {"type": "BoxCollider", "isTrigger": true, "size": [4, 3.4, 14], "center": [0, 0, 7]},
-        {"type": "PlayerDetection_Handler", "_OwnObjects": )" + s.own + R"(, "_LayerMask": )" +
-         std::to_string(s.layerMask) + R"(, "_FemaleAI": {"ref": "Mother"}, "_Animator": {"ref": "Mother"},
-         "_Camera": {"ref": "PunishCam"}, "_CameraShake": {"ref": "PunishCam"},
-         "sceneSequence": )" + s.sequence + R"(, "SceneEventName": ["Sweeping", "Dishes", "Laundry"],
-         "AIFace": {"ref": "Mother/Face"}, "PlayerCamera": {"ref": "Boy/Camera"}}]}]})" +
-         dog + wall + s.extra + "]}";
+      {"name": "Face", "position": [0, 1.7, 0.1]})" + (s.vision == "child" ? "," + vision : "") + R"(]})" +
+         (s.vision == "after" ? "," + vision : "") + dog + wall + s.extra + "]}";
 }
 
 class CatchTest : public ::testing::Test {
@@ -120,7 +127,7 @@ class CatchTest : public ::testing::Test {
   void Load(const Layout& s = {}) {
     AddMotherController();
     ASSERT_TRUE(world.LoadSceneJson(House(s), "House")) << world.error();
-    sight = world.Find("Mother/Vision")->GetComponent<PlayerDetection_Handler>();
+    sight = world.Find(VisionPath(s))->GetComponent<PlayerDetection_Handler>();
     mother = world.Find("Mother")->GetComponent<FemaleAI>();
     agent = world.Find("Mother")->GetComponent<engine::NavMeshAgent>();
     boy = world.Find("Boy")->GetComponent<Tovik::Player>();
@@ -189,7 +196,7 @@ TEST_F(CatchTest, SheLooksOnlyAtTheBoyHimselfAndNotAtHerOwnColliders) {
     gametest::GameWorld fresh;
     AddMotherController();
     ASSERT_TRUE(fresh.LoadSceneJson(House(c.layout), "House")) << fresh.error();
-    auto* handler = fresh.Find("Mother/Vision")->GetComponent<PlayerDetection_Handler>();
+    auto* handler = fresh.Find(VisionPath(c.layout))->GetComponent<PlayerDetection_Handler>();
     fresh.StepSeconds(1.0f, kDt);
     EXPECT_FALSE(handler->startRaycast);
     EXPECT_TRUE(handler->isSoundTrigger);
@@ -361,6 +368,23 @@ TEST_F(CatchTest, TheCatchFreezesHimTurnsHisViewScoldsSlapsFadesAndLoadsThePunis
   EXPECT_TRUE(reported);
 }
 
+// Her sight re-sends her towards him every frame while its ray hits him; whether it updates
+// before or after her, and wherever it sits in the scene, she still arrives and slaps him.
+TEST_F(CatchTest, SheArrivesAndSlapsWhereverHerSightSitsAndWhenItUpdates) {
+  for (const char* place : {"child", "before", "after"}) {
+    SCOPED_TRACE(place);
+    gametest::GameWorld fresh;
+    AddMotherController();
+    Layout s;
+    s.vision = place;
+    ASSERT_TRUE(fresh.LoadSceneJson(House(s), "House")) << fresh.error();
+    auto* handler = fresh.Find(VisionPath(s))->GetComponent<PlayerDetection_Handler>();
+    // Five lines take well under 30 s; she walks the last few metres in two more.
+    EXPECT_TRUE(fresh.StepUntil([&] { return handler->taskComplete; }, static_cast<int>(40.0f / kDt), kDt));
+    EXPECT_EQ(fresh.trace().OfKind("dialogue").back()["text"], "Come Here");
+  }
+}
+
 TEST_F(CatchTest, ThreePunishmentsServedShowTheFailurePanelInstead) {
   struct Case {
     int failed;
@@ -375,7 +399,7 @@ TEST_F(CatchTest, ThreePunishmentsServedShowTheFailurePanelInstead) {
     Layout s;
     s.boy = {12, 0, -12};  // out of her sight
     ASSERT_TRUE(fresh.LoadSceneJson(House(s), "House")) << fresh.error();
-    auto* handler = fresh.Find("Mother/Vision")->GetComponent<PlayerDetection_Handler>();
+    auto* handler = fresh.Find(VisionPath(s))->GetComponent<PlayerDetection_Handler>();
     auto* channel = fresh.Find("Sound")->GetComponent<engine::AudioSource>();
     fresh.Step(1, kDt);
     EXPECT_EQ(handler->failedCount, c.failed);
@@ -437,6 +461,24 @@ TEST_F(CatchTest, ABadSavedSceneIndexStartsTheListOverWithoutWipingTheStore) {
   EXPECT_EQ(Prefs::GetInt("Door_4", 0), 1);
   EXPECT_EQ(Prefs::GetInt("CurrentSceneIndex", -1), 1);
   EXPECT_TRUE(world.log().Contains(engine::LogLevel::Error, "CurrentSceneIndex"));
+}
+
+TEST_F(CatchTest, AnEmptySceneListLoadsNothingAndLosesNothing) {
+  Prefs::SetInt("CurrentSceneIndex", 2);
+  Prefs::SetInt("FailedAttempts", 1);
+  Prefs::SetInt("Door_4", 1);
+  Layout s;
+  s.boy = {12, 0, -12};
+  s.sequence = "[]";
+  Load(s);
+  world.Step(1, kDt);
+  sight->AfterFunc();
+  world.StepSeconds(2.5f, kDt);
+  EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "House");
+  EXPECT_EQ(Prefs::GetInt("Door_4", 0), 1);
+  EXPECT_EQ(Prefs::GetInt("FailedAttempts", -1), 1);
+  EXPECT_EQ(Prefs::GetInt("CurrentSceneIndex", -1), 2);
+  EXPECT_TRUE(world.log().Contains(engine::LogLevel::Error, "sceneSequence"));
 }
 
 TEST_F(CatchTest, ArrivingBeforeTheScoldingEndsSlapsAtOnceAndCutsTheRemainingLines) {

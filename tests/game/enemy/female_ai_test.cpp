@@ -19,7 +19,7 @@
 #include "engine/time.h"
 #include "engine/ui.h"
 #include "game_world.h"
-#include "player/Player.h"
+#include "player/move/core/Player.h"
 
 using engine::Vector3;
 using nlohmann::json;
