@@ -3,6 +3,7 @@
 #include "audio/ApplicationManager.h"
 #include "engine/log.h"
 #include "engine/reflect.h"
+#include "engine/trace.h"
 #include "engine/ui.h"
 
 void StateOfButton::Reflect(engine::Reflector& r) {
@@ -14,7 +15,12 @@ void StateOfButton::Reflect(engine::Reflector& r) {
 void StateOfButton::OnButtonClick() { setIsOn(!isOn); }
 
 void StateOfButton::UpdateButtons() {
-  if (engine::Image* image = GetComponent<engine::Image>()) image->sprite = isOn ? on : off;
+  engine::Image* image = GetComponent<engine::Image>();
+  if (!image) return;
+  engine::Sprite* shown = (isOn ? on : off).get();
+  if (image->sprite.get() == shown) return;
+  image->sprite = shown;
+  engine::Trace::Emit("ui", {{"object", gameObject()->path()}, {"sprite", shown ? shown->id : ""}});
 }
 
 void StateOfButton::StoreWithoutPlayer(const std::string& key, bool value, const std::string& player) {
