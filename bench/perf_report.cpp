@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/content.h"
 #include "engine/log.h"
 #include "engine/navigation.h"
@@ -317,6 +319,8 @@ int main(int argc, char** argv) {
   if (!house.empty() && LoadScene(house)) PathFigures("GamePlay (boy's room to the gate)", {6, 0, 3}, {0, 0, -14});
 
   const std::string loadScene = house.empty() ? "dev/MotherCycle" : house;
+  const auto cacheDir = std::filesystem::temp_directory_path() / ("sneakout-perf-" + std::to_string(::getpid()));
+  NavMesh::SetCacheFolder(cacheDir.string());
   NavMesh::ForgetCachedMeshes(true);
   double cold = LoadMillis(loadScene);
   double warm = LoadMillis(loadScene);
@@ -325,6 +329,8 @@ int main(int argc, char** argv) {
   Report("load " + loadScene + ", cold (no mesh cached)", cold, "ms", "<= 300", cold <= 300);
   Report("load " + loadScene + ", warm (mesh cached in memory)", warm, "ms", "<= 50", warm <= 50);
   Report("load " + loadScene + ", mesh cached on disk only", disk, "ms", "<= 50", disk <= 50);
+  std::error_code ec;
+  std::filesystem::remove_all(cacheDir, ec);
 
   int missed = static_cast<int>(std::count_if(gRows.begin(), gRows.end(), [](const Row& r) { return !r.met; }));
   std::printf("%zu figures, %d goals missed\n", gRows.size(), missed);

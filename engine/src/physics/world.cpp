@@ -63,63 +63,43 @@ bool ShapeKey::operator==(const ShapeKey& o) const {
          std::memcmp(f, o.f, sizeof f) == 0;
 }
 
-int KindOf(const Collider& c) {
-  if (dynamic_cast<const BoxCollider*>(&c)) return ShapeKey::kBox;
-  if (dynamic_cast<const SphereCollider*>(&c)) return ShapeKey::kSphere;
-  if (dynamic_cast<const CapsuleCollider*>(&c)) return ShapeKey::kCapsule;
-  if (dynamic_cast<const MeshCollider*>(&c)) return ShapeKey::kMesh;
-  if (dynamic_cast<const CharacterController*>(&c)) return ShapeKey::kController;
-  return -1;
-}
-
-// Called for every collider on every sync: the kind is known, so no casts are tried.
-ShapeKey KeyOf(const Collider& c, int kind) {
+// Called for every moving collider on every sync: plain field reads, no casts tried.
+ShapeKey KeyOf(const Collider& c) {
+  using Kind = Collider::ShapeKind;
   ShapeKey k;
-  k.kind = kind;
+  k.kind = c.shapeKind();
   k.trigger = c.isTrigger;
   auto put = [&](int at, Vector3 v) {
     k.f[at] = v.x;
     k.f[at + 1] = v.y;
     k.f[at + 2] = v.z;
   };
-  switch (kind) {
-    case ShapeKey::kBox: {
-      auto& b = static_cast<const BoxCollider&>(c);
-      put(0, b.center);
-      put(3, b.size);
-      break;
-    }
-    case ShapeKey::kSphere: {
-      auto& s = static_cast<const SphereCollider&>(c);
-      put(0, s.center);
-      k.f[3] = s.radius;
-      break;
-    }
-    case ShapeKey::kCapsule: {
+  put(0, c.localCenter());
+  switch (k.kind) {
+    case Kind::Box: put(3, static_cast<const BoxCollider&>(c).size); break;
+    case Kind::Sphere: k.f[3] = static_cast<const SphereCollider&>(c).radius; break;
+    case Kind::Capsule: {
       auto& cap = static_cast<const CapsuleCollider&>(c);
-      put(0, cap.center);
       k.f[3] = cap.radius;
       k.f[4] = cap.height;
       k.f[5] = static_cast<float>(cap.direction);
       break;
     }
-    case ShapeKey::kMesh: {
+    case Kind::Mesh: {
       auto& m = static_cast<const MeshCollider&>(c);
       k.data = m.vertices.data();
-      k.f[0] = static_cast<float>(m.meshVersion());
+      k.f[3] = static_cast<float>(m.meshVersion());
       k.n1 = m.vertices.size();
       k.n2 = m.triangles.size();
       break;
     }
-    case ShapeKey::kController: {
+    case Kind::Controller: {
       auto& cc = static_cast<const CharacterController&>(c);
       k.trigger = false;
-      put(0, cc.center);
       k.f[3] = cc.radius;
       k.f[4] = cc.height;
       break;
     }
-    default: break;
   }
   return k;
 }
@@ -177,7 +157,7 @@ PhysicsSystem::~PhysicsSystem() {
 void PhysicsSystem::ColliderChanged(Collider& c) {
   if (std::find(colliders_.begin(), colliders_.end(), &c) == colliders_.end()) colliders_.push_back(&c);
   c.system_ = this;
-  if (dynamic_cast<CharacterController*>(&c)) MarkSubtreeDirty(c.gameObject());
+  if (c.shapeKind() == Collider::ShapeKind::Controller) MarkSubtreeDirty(c.gameObject());
   else MarkDirty(c.gameObject());
 }
 
@@ -185,7 +165,7 @@ void PhysicsSystem::ColliderRemoved(Collider& c) {
   DropPairsOf(&c);
   if (c.gameObject()) {
     RemoveBodies(c.gameObject());
-    if (dynamic_cast<CharacterController*>(&c)) MarkSubtreeDirty(c.gameObject());
+    if (c.shapeKind() == Collider::ShapeKind::Controller) MarkSubtreeDirty(c.gameObject());
     else MarkDirty(c.gameObject());
   }
   colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), &c), colliders_.end());
@@ -253,47 +233,54 @@ void PhysicsSystem::RemoveBodies(SceneObject* obj) {
 }
 
 std::unique_ptr<btCollisionShape> PhysicsSystem::MakeShape(Body& body, const Collider& c, bool inCompound) {
-  Vector3 sc = AbsV(c.transform()->lossyScale());
-  std::unique_ptr<btCollisionShape> s;
-  if (auto* box = dynamic_cast<const BoxCollider*>(&c)) {
-    Vector3 h = Vector3::Scale(AbsV(box->size), sc) * 0.5f;
-    h = Vector3::Max(h, Vector3::one() * 1e-3f);
-    auto b = std::make_unique<btBoxShape>(ToBt(h));
-    // The default margin would swallow a thin panel.
-    b->setMargin(std::min(0.04f, 0.5f * std::min({h.x, h.y, h.z})));
-    s = std::move(b);
-  } else if (auto* sp = dynamic_cast<const SphereCollider*>(&c)) {
-    s = std::make_unique<btSphereShape>(std::max(1e-4f, SphereInWorld(*sp).radius));
-  } else if (auto* cap = dynamic_cast<const CapsuleCollider*>(&c)) {
-    WorldCapsule w = CapsuleInWorld(*cap);
-    float r = std::max(1e-4f, w.radius), len = (w.b - w.a).magnitude();
-    switch (std::clamp(cap->direction, 0, 2)) {
-      case 0: s = std::make_unique<btCapsuleShapeX>(r, len); break;
-      case 2: s = std::make_unique<btCapsuleShapeZ>(r, len); break;
-      default: s = std::make_unique<btCapsuleShape>(r, len); break;
+  using Kind = Collider::ShapeKind;
+  const Vector3 sc = AbsV(c.transform()->lossyScale());
+  switch (c.shapeKind()) {
+    case Kind::Box: {
+      Vector3 h = Vector3::Scale(AbsV(static_cast<const BoxCollider&>(c).size), sc) * 0.5f;
+      h = Vector3::Max(h, Vector3::one() * 1e-3f);
+      auto b = std::make_unique<btBoxShape>(ToBt(h));
+      // The default margin would swallow a thin panel.
+      b->setMargin(std::min(0.04f, 0.5f * std::min({h.x, h.y, h.z})));
+      return b;
     }
-  } else if (auto* cc = dynamic_cast<const CharacterController*>(&c)) {
-    WorldCapsule w = ControllerInWorld(*cc);
-    s = std::make_unique<btCapsuleShape>(std::max(1e-4f, w.radius), (w.b - w.a).magnitude());
-  } else if (auto* m = dynamic_cast<const MeshCollider*>(&c)) {
-    if (inCompound) return nullptr;
-    std::string err = m->Validate();
-    if (!err.empty()) {
-      Log::Error("MeshCollider on \"" + c.gameObject()->path() + "\": " + err + "; it takes no part in physics");
-      return nullptr;
+    case Kind::Sphere:
+      return std::make_unique<btSphereShape>(std::max(1e-4f, SphereInWorld(static_cast<const SphereCollider&>(c)).radius));
+    case Kind::Capsule: {
+      auto& cap = static_cast<const CapsuleCollider&>(c);
+      const WorldCapsule w = CapsuleInWorld(cap);
+      const float r = std::max(1e-4f, w.radius), len = (w.b - w.a).magnitude();
+      switch (std::clamp(cap.direction, 0, 2)) {
+        case 0: return std::make_unique<btCapsuleShapeX>(r, len);
+        case 2: return std::make_unique<btCapsuleShapeZ>(r, len);
+        default: return std::make_unique<btCapsuleShape>(r, len);
+      }
     }
-    if (m->triangles.empty()) return nullptr;
-    Vector3 signedScale = c.transform()->lossyScale();
-    body.meshVertices.clear();
-    for (const Vector3& v : m->vertices) body.meshVertices.push_back(ToBt(Vector3::Scale(v, signedScale)));
-    body.meshIndices = m->triangles;
-    body.meshData = std::make_unique<btTriangleIndexVertexArray>(
-        static_cast<int>(body.meshIndices.size() / 3), body.meshIndices.data(), static_cast<int>(3 * sizeof(int)),
-        static_cast<int>(body.meshVertices.size()), const_cast<btScalar*>(&body.meshVertices[0][0]),
-        static_cast<int>(sizeof(btVector3)));
-    s = std::make_unique<btBvhTriangleMeshShape>(body.meshData.get(), true);
+    case Kind::Controller: {
+      const WorldCapsule w = ControllerInWorld(static_cast<const CharacterController&>(c));
+      return std::make_unique<btCapsuleShape>(std::max(1e-4f, w.radius), (w.b - w.a).magnitude());
+    }
+    case Kind::Mesh: return inCompound ? nullptr : MakeMeshShape(body, static_cast<const MeshCollider&>(c));
   }
-  return s;
+  return nullptr;
+}
+
+std::unique_ptr<btCollisionShape> PhysicsSystem::MakeMeshShape(Body& body, const MeshCollider& m) {
+  std::string err = m.Validate();
+  if (!err.empty()) {
+    Log::Error("MeshCollider on \"" + m.gameObject()->path() + "\": " + err + "; it takes no part in physics");
+    return nullptr;
+  }
+  if (m.triangles.empty()) return nullptr;
+  const Vector3 signedScale = m.transform()->lossyScale();
+  body.meshVertices.clear();
+  for (const Vector3& v : m.vertices) body.meshVertices.push_back(ToBt(Vector3::Scale(v, signedScale)));
+  body.meshIndices = m.triangles;
+  body.meshData = std::make_unique<btTriangleIndexVertexArray>(
+      static_cast<int>(body.meshIndices.size() / 3), body.meshIndices.data(), static_cast<int>(3 * sizeof(int)),
+      static_cast<int>(body.meshVertices.size()), const_cast<btScalar*>(&body.meshVertices[0][0]),
+      static_cast<int>(sizeof(btVector3)));
+  return std::make_unique<btBvhTriangleMeshShape>(body.meshData.get(), true);
 }
 
 void PhysicsSystem::AddBody(std::unique_ptr<Body> body, int group, int mask) {
@@ -320,16 +307,10 @@ void PhysicsSystem::PlaceFromTransform(Body& b) {
       tr.setOrigin(ToBt(t->position()));
       tr.setRotation(ToBt(t->rotation()));
       break;
-    case Body::Single: {
-      const Collider* c = b.colliders[0];
-      Vector3 centre;
-      if (auto* box = dynamic_cast<const BoxCollider*>(c)) centre = box->center;
-      else if (auto* s = dynamic_cast<const SphereCollider*>(c)) centre = s->center;
-      else if (auto* cap = dynamic_cast<const CapsuleCollider*>(c)) centre = cap->center;
-      tr.setOrigin(ToBt(t->TransformPoint(centre)));
+    case Body::Single:
+      tr.setOrigin(ToBt(t->TransformPoint(b.colliders[0]->localCenter())));
       tr.setRotation(ToBt(t->rotation()));
       break;
-    }
   }
   b.object->setWorldTransform(tr);
   if (btRigidBody* r = b.rigid()) {
@@ -369,98 +350,96 @@ void PhysicsSystem::ApplyBodySettings(Body& b) {
 void PhysicsSystem::Rebuild(SceneObject* obj) {
   RemoveBodies(obj);
   if (!obj->alive() || !obj->activeInHierarchy()) return;
-  Rigidbody* rb = obj->GetComponent<Rigidbody>();
-  bool moving = obj->GetComponentInParent<Rigidbody>() || obj->GetComponentInParent<CharacterController>();
-  std::vector<Collider*> colliders = obj->GetComponents<Collider>();
   std::vector<Collider*> inCompound;
+  if (Rigidbody* rb = obj->GetComponent<Rigidbody>()) AddRigidBody(obj, *rb, inCompound);
+  const bool moving = obj->GetComponentInParent<Rigidbody>() || obj->GetComponentInParent<CharacterController>();
+  for (Collider* c : obj->GetComponents<Collider>())
+    if (c->enabled() && std::find(inCompound.begin(), inCompound.end(), c) == inCompound.end())
+      AddColliderBody(obj, *c, moving);
+}
 
-  if (rb) {
-    auto body = std::make_unique<Body>();
-    body->owner = obj;
-    body->parentAtBuild = obj->transform()->parent();
-    body->rigidbody = rb;
-    body->rbKinematic = rb->isKinematic;
-    body->kind = rb->isKinematic ? Body::Kinematic : Body::Dynamic;
-    body->moving = true;
-    body->scale = obj->transform()->lossyScale();
-    auto compound = std::make_unique<btCompoundShape>();
-    for (Collider* c : colliders) {
-      bool convex = dynamic_cast<BoxCollider*>(c) || dynamic_cast<SphereCollider*>(c) || dynamic_cast<CapsuleCollider*>(c);
-      if (!convex || !c->enabled() || c->isTrigger) continue;
-      auto s = MakeShape(*body, *c, true);
-      if (!s) continue;
-      Vector3 centre;
-      if (auto* box = dynamic_cast<BoxCollider*>(c)) centre = box->center;
-      else if (auto* sp = dynamic_cast<SphereCollider*>(c)) centre = sp->center;
-      else centre = static_cast<CapsuleCollider*>(c)->center;
-      btTransform local;
-      local.setIdentity();
-      local.setOrigin(ToBt(Vector3::Scale(centre, body->scale)));
-      compound->addChildShape(local, s.get());
-      body->children.push_back(std::move(s));
-      body->colliders.push_back(c);
-      body->keys.push_back(KeyOf(*c, KindOf(*c)));
-      inCompound.push_back(c);
-    }
-    btRigidBody::btRigidBodyConstructionInfo info(rb->isKinematic ? 0.0f : std::max(rb->mass, 1e-4f), nullptr,
-                                                  compound.get());
-    info.m_friction = kFriction;
-    body->shape = std::move(compound);
-    auto r = std::make_unique<btRigidBody>(info);
-    r->setFlags(r->getFlags() | BT_DISABLE_WORLD_GRAVITY);
-    if (body->colliders.empty()) r->setCollisionFlags(r->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
-    if (rb->isKinematic) {
-      r->setCollisionFlags(r->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
-      r->setActivationState(DISABLE_DEACTIVATION);
-    }
-    body->object = std::move(r);
-    Body& ref = *body;
-    btRigidBody* rr = ref.rigid();
-    rb->body_ = rr;
-    AddBody(std::move(body), rb->isKinematic ? kGroupMoving : kGroupDynamic,
-            MaskFor(rb->isKinematic ? kGroupMoving : kGroupDynamic));
-    PlaceFromTransform(ref);
-    if (!rb->isKinematic) {
-      ApplyBodySettings(ref);
-      rr->setLinearVelocity(ToBt(rb->pendingVelocity_));
-      rr->setAngularVelocity(ToBt(rb->pendingAngular_));
-    }
-    rb->pendingVelocity_ = rb->pendingAngular_ = Vector3::zero();
-  }
-
-  for (Collider* c : colliders) {
-    if (!c->enabled() || std::find(inCompound.begin(), inCompound.end(), c) != inCompound.end()) continue;
-    auto body = std::make_unique<Body>();
-    body->owner = obj;
-    body->parentAtBuild = obj->transform()->parent();
-    body->scale = obj->transform()->lossyScale();
+// The object's enabled solid boxes, spheres and capsules become one simulated (or kinematic)
+// compound; its other colliders get bodies of their own that ride along.
+void PhysicsSystem::AddRigidBody(SceneObject* obj, Rigidbody& rb, std::vector<Collider*>& inCompound) {
+  auto body = std::make_unique<Body>();
+  body->owner = obj;
+  body->parentAtBuild = obj->transform()->parent();
+  body->rigidbody = &rb;
+  body->rbKinematic = rb.isKinematic;
+  body->kind = rb.isKinematic ? Body::Kinematic : Body::Dynamic;
+  body->moving = true;
+  body->scale = obj->transform()->lossyScale();
+  auto compound = std::make_unique<btCompoundShape>();
+  for (Collider* c : obj->GetComponents<Collider>()) {
+    if (!c->isConvexPrimitive() || !c->enabled() || c->isTrigger) continue;
+    auto s = MakeShape(*body, *c, true);
+    if (!s) continue;
+    btTransform local;
+    local.setIdentity();
+    local.setOrigin(ToBt(Vector3::Scale(c->localCenter(), body->scale)));
+    compound->addChildShape(local, s.get());
+    body->children.push_back(std::move(s));
     body->colliders.push_back(c);
-    body->keys.push_back(KeyOf(*c, KindOf(*c)));
-    bool isController = dynamic_cast<CharacterController*>(c) != nullptr;
-    body->kind = isController ? Body::Controller : Body::Single;
-    body->trigger = !isController && c->isTrigger;
-    body->moving = moving || isController;
-    body->shape = MakeShape(*body, *c, false);
-    if (!body->shape) continue;
-    body->object = std::make_unique<btCollisionObject>();
-    body->object->setCollisionShape(body->shape.get());
-    body->object->setFriction(kFriction);
-    int flags = body->object->getCollisionFlags();
-    if (body->trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-    if (body->moving) {
-      flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
-      body->object->setActivationState(DISABLE_DEACTIVATION);
-    } else {
-      flags |= btCollisionObject::CF_STATIC_OBJECT;
-      body->object->setActivationState(ISLAND_SLEEPING);
-    }
-    body->object->setCollisionFlags(flags);
-    int group = body->trigger ? (body->moving ? kGroupMovingTrigger : kGroupStaticTrigger)
-                              : (body->moving ? kGroupMoving : kGroupStatic);
-    Body& ref = *body;
-    AddBody(std::move(body), group, MaskFor(group));
-    PlaceFromTransform(ref);
+    body->keys.push_back(KeyOf(*c));
+    inCompound.push_back(c);
   }
+  btRigidBody::btRigidBodyConstructionInfo info(rb.isKinematic ? 0.0f : std::max(rb.mass, 1e-4f), nullptr,
+                                                compound.get());
+  info.m_friction = kFriction;
+  body->shape = std::move(compound);
+  auto r = std::make_unique<btRigidBody>(info);
+  r->setFlags(r->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  if (body->colliders.empty()) r->setCollisionFlags(r->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+  if (rb.isKinematic) {
+    r->setCollisionFlags(r->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+    r->setActivationState(DISABLE_DEACTIVATION);
+  }
+  body->object = std::move(r);
+  Body& ref = *body;
+  btRigidBody* rr = ref.rigid();
+  rb.body_ = rr;
+  const int group = rb.isKinematic ? kGroupMoving : kGroupDynamic;
+  AddBody(std::move(body), group, MaskFor(group));
+  PlaceFromTransform(ref);
+  if (!rb.isKinematic) {
+    ApplyBodySettings(ref);
+    rr->setLinearVelocity(ToBt(rb.pendingVelocity_));
+    rr->setAngularVelocity(ToBt(rb.pendingAngular_));
+  }
+  rb.pendingVelocity_ = rb.pendingAngular_ = Vector3::zero();
+}
+
+void PhysicsSystem::AddColliderBody(SceneObject* obj, Collider& c, bool moving) {
+  auto body = std::make_unique<Body>();
+  body->owner = obj;
+  body->parentAtBuild = obj->transform()->parent();
+  body->scale = obj->transform()->lossyScale();
+  body->colliders.push_back(&c);
+  body->keys.push_back(KeyOf(c));
+  const bool isController = c.shapeKind() == Collider::ShapeKind::Controller;
+  body->kind = isController ? Body::Controller : Body::Single;
+  body->trigger = !isController && c.isTrigger;
+  body->moving = moving || isController;
+  body->shape = MakeShape(*body, c, false);
+  if (!body->shape) return;
+  body->object = std::make_unique<btCollisionObject>();
+  body->object->setCollisionShape(body->shape.get());
+  body->object->setFriction(kFriction);
+  int flags = body->object->getCollisionFlags();
+  if (body->trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  if (body->moving) {
+    flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    body->object->setActivationState(DISABLE_DEACTIVATION);
+  } else {
+    flags |= btCollisionObject::CF_STATIC_OBJECT;
+    body->object->setActivationState(ISLAND_SLEEPING);
+  }
+  body->object->setCollisionFlags(flags);
+  const int group = body->trigger ? (body->moving ? kGroupMovingTrigger : kGroupStaticTrigger)
+                                  : (body->moving ? kGroupMoving : kGroupStatic);
+  Body& ref = *body;
+  AddBody(std::move(body), group, MaskFor(group));
+  PlaceFromTransform(ref);
 }
 
 bool PhysicsSystem::NeedsRebuild(const Body& b) const {
@@ -469,16 +448,17 @@ bool PhysicsSystem::NeedsRebuild(const Body& b) const {
   for (size_t i = 0; i < b.colliders.size(); ++i) {
     const Collider* c = b.colliders[i];
     // Switching on and off arrives as events; only the plain fields need a look.
-    if (!(KeyOf(*c, b.keys[i].kind) == b.keys[i])) return true;
+    if (!(KeyOf(*c) == b.keys[i])) return true;
   }
   if (b.rigidbody && b.rigidbody->isKinematic != b.rbKinematic) return true;
   // A trigger flag turned on in a rigid body's collider moves it out of the compound.
   if (b.rigidbody)
-    for (Collider* c : b.owner->GetComponents<Collider>())
-      if (c->enabled() && !c->isTrigger &&
-          std::find(b.colliders.begin(), b.colliders.end(), c) == b.colliders.end() &&
-          (dynamic_cast<BoxCollider*>(c) || dynamic_cast<SphereCollider*>(c) || dynamic_cast<CapsuleCollider*>(c)))
+    for (const auto& comp : b.owner->components()) {
+      auto* c = dynamic_cast<const Collider*>(comp.get());
+      if (c && c->enabled() && !c->isTrigger && c->isConvexPrimitive() &&
+          std::find(b.colliders.begin(), b.colliders.end(), c) == b.colliders.end())
         return true;
+    }
   if (t->version() != b.version && !(t->lossyScale() == b.scale)) return true;
   return false;
 }

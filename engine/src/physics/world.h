@@ -27,16 +27,14 @@ namespace physics_detail {
 
 // The fields a shape was built from; a difference means the shape is rebuilt.
 struct ShapeKey {
-  enum { kBox, kSphere, kCapsule, kMesh, kController };
-  int kind = -1;
+  Collider::ShapeKind kind = Collider::ShapeKind::Box;
   bool trigger = false;
   float f[8] = {};
   const void* data = nullptr;
   size_t n1 = 0, n2 = 0;
   bool operator==(const ShapeKey& o) const;
 };
-int KindOf(const Collider& c);
-ShapeKey KeyOf(const Collider& c, int kind);
+ShapeKey KeyOf(const Collider& c);
 
 // One collision object in the world: a single collider, a controller, or a rigid body
 // with the colliders of its object as children of a compound.
@@ -114,8 +112,12 @@ class PhysicsSystem : public System {
   void MarkSubtreeDirty(SceneObject* obj);
   void RemoveBodies(SceneObject* obj);
   void Rebuild(SceneObject* obj);
+  // Rebuild's two kinds of body: the rigid body's compound, and a collider of its own.
+  void AddRigidBody(SceneObject* obj, Rigidbody& rb, std::vector<Collider*>& inCompound);
+  void AddColliderBody(SceneObject* obj, Collider& c, bool moving);
   void AddBody(std::unique_ptr<Body> body, int group, int mask);
   std::unique_ptr<btCollisionShape> MakeShape(Body& body, const Collider& c, bool inCompound);
+  std::unique_ptr<btCollisionShape> MakeMeshShape(Body& body, const MeshCollider& m);
   void PlaceFromTransform(Body& b);
   bool NeedsRebuild(const Body& b) const;
   void ApplyBodySettings(Body& b);
