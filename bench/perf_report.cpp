@@ -291,13 +291,29 @@ int main(int argc, char** argv) {
   RaycastFigures(50);
   RaycastFigures(1600);
   if (!house.empty() && LoadScene(house)) {
+    auto& rt = Runtime::Get();
+    for (int f = 0; f < 60; ++f) rt.Step(1.0f / 60.0f);
+    // From the boy's eye height in the hall, all round, as far as a tap reaches.
+    const Vector3 origin{0, 1.2f, 0};
+    auto dirOf = [](int i) {
+      float a = static_cast<float>(i % 64) * (6.2831853f / 64.0f);
+      return Vector3{std::cos(a), 0, std::sin(a)};
+    };
     RaycastHit hit;
     int i = 0;
-    double us = MedianMicros(20000, [&] {
-      float a = static_cast<float>(i++ % 64) * (6.2831853f / 64.0f);
-      Physics::Raycast({0, 1.2f, 0}, {std::cos(a), 0, std::sin(a)}, hit, 2.0f);
+    double us = MedianMicros(20000, [&] { Physics::Raycast(origin, dirOf(i++), hit, 2.0f); });
+    btCollisionWorld* raw = PhysicsSystem::Get().collisionWorld();
+    i = 0;
+    double lib = MedianMicros(20000, [&] {
+      Vector3 d = dirOf(i++);
+      btVector3 from(origin.x, origin.y, origin.z);
+      btVector3 to = from + btVector3(d.x, d.y, d.z) * 2.0f;
+      RawClosest cb(from, to);
+      cb.m_collisionFilterGroup = cb.m_collisionFilterMask = -1;
+      raw->rayTest(from, to, cb);
     });
     Report("ray cast of a tap (2 units) in GamePlay", us, "us", "<= 1", us <= 1);
+    Report("  / library's rayTest on the same world", us / lib, "x", "<= 1.1", us / lib <= 1.1);
   }
 
   FreshRuntime();

@@ -76,7 +76,7 @@ TEST(PhysicsSync, AStaticColliderResizedByCodeIsSeenAfterSyncTransforms) {
   EXPECT_NEAR(hit.distance, 7.5f, 1e-3f);
 }
 
-TEST(PhysicsSync, AMovingColliderResizedByCodeIsSeenAtTheNextQuery) {
+TEST(PhysicsSync, AMovingColliderResizedByCodeIsSeenFromTheNextFrame) {
   testing::World world;
   SceneObject* cart = world.Create("Cart");
   cart->AddComponent<Rigidbody>()->isKinematic = true;
@@ -85,6 +85,7 @@ TEST(PhysicsSync, AMovingColliderResizedByCodeIsSeenAtTheNextQuery) {
   ASSERT_TRUE(Physics::Raycast({0, 0, -10}, {0, 0, 1}, hit));
   EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
   box->size = {1, 1, 5};
+  world.Step(1);
   ASSERT_TRUE(Physics::Raycast({0, 0, -10}, {0, 0, 1}, hit));
   EXPECT_NEAR(hit.distance, 7.5f, 1e-3f);
 }

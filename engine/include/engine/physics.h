@@ -19,8 +19,11 @@
 // its exits at the end of that frame, just before it is freed; colliders that go with a scene
 // change, a component Destroy or a runtime reset end their contacts without calls.
 //
-// Fields are plain members; changes (isTrigger, sizes, isKinematic, mass, ...) are picked up
-// at the next step or query.
+// Fields are plain members. Changes (isTrigger, sizes, isKinematic, mass, ...) of colliders on
+// a moving body are picked up at the next physics step, or at the first query of the next frame;
+// a static collider's fields are read when it is built (added, switched on, moved to another
+// parent or scale): after changing one in code, call Physics::SyncTransforms(). Moves are always
+// seen at once: only what moved, or is moving, costs anything per step and per query.
 #include <cstdint>
 #include <vector>
 

@@ -162,6 +162,7 @@ void Runtime::Reset() {
   owned_.clear();
   objects_.clear();
   behaviours_.clear();
+  ++systemsGeneration_;  // before: a system's destructor may look another one up
   systems_.clear();
   sceneLoaded = {};
   pendingLoad_ = nullptr;

@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "engine/log.h"
+#include "engine/time.h"
 #include "core/transform_watch.h"
 #include "physics/shapes.h"
 
@@ -451,14 +452,8 @@ bool PhysicsSystem::NeedsRebuild(const Body& b) const {
     if (!(KeyOf(*c) == b.keys[i])) return true;
   }
   if (b.rigidbody && b.rigidbody->isKinematic != b.rbKinematic) return true;
-  // A trigger flag turned on in a rigid body's collider moves it out of the compound.
-  if (b.rigidbody)
-    for (const auto& comp : b.owner->components()) {
-      auto* c = dynamic_cast<const Collider*>(comp.get());
-      if (c && c->enabled() && !c->isTrigger && c->isConvexPrimitive() &&
-          std::find(b.colliders.begin(), b.colliders.end(), c) == b.colliders.end())
-        return true;
-    }
+  // A rigid body's trigger that turns solid is a body of its own whose key changes, which
+  // rebuilds the whole object, compound included: nothing to look for here.
   if (t->version() != b.version && !(t->lossyScale() == b.scale)) return true;
   return false;
 }
@@ -490,8 +485,13 @@ void PhysicsSystem::Sync(bool full) {
   };
   for (Transform* t : moved_)
     if (auto it = bodies_.find(t->gameObject()); it != bodies_.end()) check(it->second);
-  for (Body* b : moving_)
-    if (NeedsRebuild(*b)) add(b->owner);
+  // Plain fields of moving bodies are compared once a frame and around every physics step, so
+  // a burst of ray casts pays nothing for the doors.
+  if (full || Time::inFixedStep || fieldsCheckedFrame_ != Time::frameCount) {
+    fieldsCheckedFrame_ = Time::frameCount;
+    for (Body* b : moving_)
+      if (NeedsRebuild(*b)) add(b->owner);
+  }
   if (full)
     for (auto& [obj, list] : bodies_) check(list);
   for (SceneObject* o : todo) Rebuild(o);

@@ -137,6 +137,7 @@ class PhysicsSystem : public System {
   std::vector<Rigidbody*> rigidbodies_;
   std::map<PairKey, Pair> pairs_;      // overlapping trigger pairs, by instance ids
   bool syncing_ = false;
+  long long fieldsCheckedFrame_ = -1;  // frame whose moving bodies' fields were last compared
 };
 
 // Runs the narrow phase of solid pairs during the simulation step, and of trigger pairs only
