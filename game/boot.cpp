@@ -19,7 +19,13 @@ bool Boot(const BootOptions& options, std::string& error) {
   engine::Log::SetConsole(true, options.verbose);
   engine::Random::InitState(options.seed);
   RegisterAll(engine::ComponentRegistry::Global());
-  return engine::Content::LoadProjectSettings(error) && engine::SceneManager::LoadBuildSettings(error);
+  if (!engine::Content::LoadProjectSettings(error) || !engine::SceneManager::LoadBuildSettings(error)) return false;
+  std::filesystem::path services = options.servicesFile;
+  if (services.empty()) {
+    services = engine::Content::Path("services.json");
+    if (!std::filesystem::exists(services)) return true;  // the simulators' built-in behaviour
+  }
+  return engine::Services::ConfigureFromFile(services, error);
 }
 
 void OpenDataDirectory(const std::string& dataDir) {

@@ -10,6 +10,9 @@
 #include "engine/runtime.h"
 #include "engine/trace.h"
 #include "engine/ui.h"
+#include "flow/GameManager.h"
+#include "flow/UI_Manager.h"
+#include "world/doors/DoorInventory.h"
 #include "world/doors/KeyScript.h"
 
 namespace {
@@ -57,7 +60,25 @@ void InventoryManager::OnDestroy() {
 
 void InventoryManager::OnSceneLoaded(const std::string& /*scene*/) {
   // The first scene's load comes before Start, which rebuilds anyway.
-  if (started()) Rebuild();
+  if (!started()) return;
+  PointUiHolderAtThisStrip();
+  Rebuild();
+}
+
+// The new scene's UI holder was wired to its own copy of the inventory, which has just removed
+// itself: the part it means (the strip it hides during an inspection) is this one's, at the
+// same place under the inventory's object.
+void InventoryManager::PointUiHolderAtThisStrip() const {
+  GameManager* gm = GameManager::Instance.get();
+  UI_Manager* ui = gm ? gm->uI_Manager.get() : nullptr;
+  engine::SceneObject* meant = ui ? ui->InventoryCanvas.get() : nullptr;
+  auto* copy = meant ? meant->GetComponentInParent<InventoryManager>() : nullptr;
+  if (!copy || copy == this || !copy->gameObject()->destroyRequested()) return;
+  std::string relative;
+  for (engine::Transform* t = meant->transform(); t != copy->transform(); t = t->parent())
+    relative = t->gameObject()->name() + (relative.empty() ? "" : "/" + relative);
+  engine::Transform* mine = relative.empty() ? transform() : transform()->Find(relative);
+  ui->InventoryCanvas = mine ? mine->gameObject() : nullptr;
 }
 
 const InventoryManager::KeyEntry* InventoryManager::Find(int keyID) const {
@@ -204,8 +225,9 @@ void InventoryManager::Rebuild() {
 }
 
 void InventoryManager::HideHeldKeysInWorld() const {
+  // Held, or used up on a door saved as unlocked: either way not lying in the world any more.
   for (KeyScript* key : engine::FindObjectsOfType<KeyScript>())
-    if (Holds(key->keyID)) key->gameObject()->SetActive(false);
+    if (Holds(key->keyID) || DoorInventory::IsDoorUnlocked(key->keyID)) key->gameObject()->SetActive(false);
 }
 
 void InventoryManager::ShowMessage(const std::string& text) {
