@@ -169,7 +169,7 @@ TEST(HouseTest, SlippingOutDuringHerCheckEndsInACatchInTheHallAndTheFirstChore) 
       Anim("Fade", "FadeOut"),
       Pref("FailedAttempts", 1),
       Pref("CurrentSceneIndex", 1),
-      Scene("punish/Sweeping"),
+      Scene("SweepKitchen"),
   };
   std::vector<double> t = InOrder(run, steps);
   ASSERT_EQ(t.size(), steps.size());
