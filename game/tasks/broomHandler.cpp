@@ -1,6 +1,7 @@
 #include "tasks/broomHandler.h"
 
 #include "ads/AdsHandler.h"
+#include "ads/TimerToShowAllAds.h"
 #include "engine/animation.h"
 #include "engine/audio.h"
 #include "engine/physics.h"
@@ -20,9 +21,6 @@ constexpr float kFadeDelay = 1.5f;      // seconds from the last spot to the fad
 constexpr float kLoadDelay = 4.0f;      // seconds from the last spot to the next scene
 constexpr const char* kDirtTag = "dirt";
 
-
-// PENDING: the first-ad gate (TimerToShowAllAds) is read here once it exists.
-bool AdGateOpen() { return false; }
 
 void TraceState(const engine::SceneObject* object, const char* field, const nlohmann::json& value) {
   engine::Trace::Emit("state", {{"object", object->name()}, {"field", field}, {"value", value}});
@@ -138,7 +136,8 @@ void broomHandler::LoadfadeScreen() {
 }
 
 void broomHandler::LoadNewScene() {
-  if (AdGateOpen()) AdsHandler::RequestInterstitial("PunishmentComplete");
+  // No gate in the scene counts as a gate still shut.
+  if (TimerToShowAllAds::IsOpen()) AdsHandler::RequestInterstitial("PunishmentComplete");
   engine::SceneManager::LoadScene(NextSceneName);
 }
 

@@ -50,8 +50,35 @@ TEST(SceneChainTest, ATapPlaysTheOpeningThenTheLoadingScreenFillsAndTheHouseOpen
   for (const auto& e : run.events)
     if (e["event"] == "text" && e["object"] == "LoadingCanvas/Hint") ++hints;
   EXPECT_GE(hints, 1);
+  // The end's interstitial goes with the load request, carried out on the next frame.
+  const TraceStep endAd = {"the FirstCutscene interstitial", [](const nlohmann::json& e) {
+                             return e["event"] == "ad" && e.value("request", "") == "interstitial" &&
+                                    e.value("location", "") == "FirstCutscene";
+                           }};
+  std::vector<double> ad = InOrder(run.events, {endAd, SceneLoaded("Loading")});
+  ASSERT_EQ(ad.size(), 2u);
+  EXPECT_NEAR(ad[1] - ad[0], 0.0, 0.02);
+  EXPECT_EQ(Count(run.events, endAd), 1);
   EXPECT_EQ(Count(run.events, SceneLoaded("Loading")), 1);
   EXPECT_EQ(Count(run.events, SceneLoaded("GamePlay")), 1);
+}
+
+TEST(SceneChainTest, TheSkipCostsARewardedAdWhoseRewardLeavesForTheLoadingScreenWithoutAnInterstitial) {
+  SimRun run = RunSim("--scene StartingCutScene --input " + ContentFile("scenes/StartingCutScene.skip.input.jsonl") +
+                      " --seconds 30 --seed 1 --trace");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  auto request = [](const std::string& kind, const std::string& location) {
+    return TraceStep{kind + " at " + location, [=](const nlohmann::json& e) {
+                       return e["event"] == "ad" && e.value("request", "") == kind && e.value("location", "") == location;
+                     }};
+  };
+  const TraceStep reward = {"the reward", [](const nlohmann::json& e) { return e["event"] == "ad" && e.value("op", "") == "reward"; }};
+  std::vector<double> t = InOrder(run.events, {Panel("SkipButton", true), request("rewarded", "SkipCutScene"), reward,
+                                               SceneLoaded("Loading")});
+  ASSERT_EQ(t.size(), 4u);
+  EXPECT_LT(t[3] - t[2], 0.05) << "the reward's frame, then the load on the next";
+  EXPECT_EQ(Count(run.events, request("interstitial", "FirstCutscene")), 0);
+  EXPECT_EQ(Count(run.events, SceneLoaded("Loading")), 1);
 }
 
 struct Chore {

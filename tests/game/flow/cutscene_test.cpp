@@ -242,3 +242,28 @@ TEST(EndSceneTest, QuitEndsTheProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+// Restart from the failure panel reloads the opening over the services the first run kept.
+TEST(CutsceneReloadTest, TheOpeningLoadedAgainOverItsKeptServicesPlaysAndLeavesForTheLoadingScreen) {
+  gametest::GameWorld world;
+  ASSERT_TRUE(world.LoadScene("StartingCutScene")) << world.error();
+  world.Step(10);
+  SoundManager* kept = SoundManager::instance.get();
+  kept->audioSource->mute = true;  // as the failure panel leaves it
+  engine::SceneManager::LoadScene("StartingCutScene");
+  world.Step(2);
+  ASSERT_EQ(engine::SceneManager::GetActiveScene().name, "StartingCutScene");
+  EXPECT_EQ(SoundManager::instance.get(), kept);
+  EXPECT_FALSE(kept->audioSource->mute);
+  auto* cut = engine::FindObjectOfType<AnimToTimeline>();
+  ASSERT_NE(cut, nullptr);
+  EXPECT_EQ(engine::FindObjectsOfType<AnimToTimeline>().size(), 1u);
+  EXPECT_EQ(cut->nextSceneIndex(), 1);
+  cut->PlayTimeline();
+  EXPECT_TRUE(world.StepUntil([&] { return engine::SceneManager::GetActiveScene().name == "Loading"; }, 60 * 45));
+  EXPECT_EQ(Music::instance->currentTrack(), Music::Type::GameplaySound);
+}
+
+}  // namespace

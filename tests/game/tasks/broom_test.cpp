@@ -16,13 +16,13 @@ namespace {
 using engine::Vector3;
 
 // Three spots in a row, 3 units apart; the broom's volume starts away from them.
-std::string Chore(const std::string& prompts, const std::string& clips) {
+std::string Chore(const std::string& prompts, const std::string& clips, const std::string& services = "") {
   std::string spots;
   for (int i = 0; i < 3; ++i)
     spots += R"(, {"name": "Dirt)" + std::to_string(i + 1) + R"(", "tag": "dirt", "position": [)" + std::to_string(3 * i) +
              R"(, 0, 0], "components": [{"type": "BoxCollider", "isTrigger": true, "size": [1, 1, 1]}],
                "children": [{"name": "Sprite", "components": [{"type": "MeshRenderer"}]}]})";
-  return R"({"objects": [
+  return R"({"objects": [)" + services + R"(
     {"name": "Sound", "components": [{"type": "AudioSource", "playOnAwake": false},
       {"type": "SoundManager", "audioSource": {"ref": "Sound"}, "loopAudioSource": {"ref": "Sound"}}]},
     {"name": "UI", "components": [{"type": "UI_Manager", "fadeScreen": {"ref": "Fade"}}]},
@@ -43,8 +43,8 @@ std::string Chore(const std::string& prompts, const std::string& clips) {
 
 class BroomTest : public ::testing::Test {
  protected:
-  void Load(const std::string& prompts = "[]", const std::string& clips = "[]") {
-    ASSERT_TRUE(world.LoadSceneJson(Chore(prompts, clips), "Chore")) << world.error();
+  void Load(const std::string& prompts = "[]", const std::string& clips = "[]", const std::string& services = "") {
+    ASSERT_TRUE(world.LoadSceneJson(Chore(prompts, clips, services), "Chore")) << world.error();
     broom = world.Find("Volume")->GetComponent<broomHandler>();
   }
   void MoveTo(Vector3 p) { world.Find("Volume")->transform()->setPosition(p); }
@@ -127,6 +127,45 @@ TEST_F(BroomTest, TheLastSpotEndsTheChoreInItsFrameThenTheFadeAndWithNoAdGateThe
   world.StepUntil([&] { return engine::SceneManager::GetActiveScene().name == "dev/Hello"; }, 1000, 0.02f);
   EXPECT_NEAR(engine::Time::time - end, 4.02, 0.021);
   for (const auto& e : world.trace().OfKind("ad")) EXPECT_FALSE(e.contains("request")) << e.dump();
+}
+
+TEST_F(BroomTest, TheEndInterstitialWaitsForTheFirstAdGateAndTheSceneLoadsEitherWay) {
+  // The direct network is allowed, so any request would show in the trace.
+  const std::string ads = R"({"name": "Tuning", "components": [{"type": "CorvaneDataManager",
+      "_ServerGameData": {"isDirectAdsEnable": true, "firstAdAfter": FIRST}}]},
+    {"name": "Ads", "components": [{"type": "AdsHandler"}]},)";
+  struct Case {
+    const char* what;
+    std::string services;
+    int requests;
+  };
+  auto with = [&](const char* firstAdAfter, bool gate) {
+    std::string s = ads;
+    s.replace(s.find("FIRST"), 5, firstAdAfter);
+    if (gate) s += R"({"name": "Gate", "components": [{"type": "TimerToShowAllAds"}]},)";
+    return s;
+  };
+  const Case cases[] = {{"no gate in the scene", with("0", false), 0},
+                        {"the gate still shut", with("600", true), 0},
+                        {"the gate open", with("0", true), 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gametest::GameWorld fresh;
+    ASSERT_TRUE(fresh.LoadSceneJson(Chore("[]", "[]", c.services), "Chore")) << fresh.error();
+    for (int i = 0; i < 3; ++i) {
+      fresh.Find("Volume")->transform()->setPosition({3.0f * i, 0, 0});
+      fresh.Step(50, 0.02f);
+    }
+    fresh.StepUntil([&] { return engine::SceneManager::GetActiveScene().name == "dev/Hello"; }, 1000, 0.02f);
+    EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "dev/Hello");
+    int requests = 0;
+    for (const auto& e : fresh.trace().OfKind("ad"))
+      if (e.contains("request")) {
+        ++requests;
+        EXPECT_EQ(e["location"], "PunishmentComplete");
+      }
+    EXPECT_EQ(requests, c.requests);
+  }
 }
 
 TEST_F(BroomTest, PromptsComeAfterTheirPausesOnTheChoreLineWithTheirClipsOnTheEffectsChannel) {
