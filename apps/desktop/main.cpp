@@ -220,7 +220,12 @@ int main(int argc, char** argv) {
     }
     if (lastFrame) break;
   }
-  if (benchmark) std::printf("%s\n", desktop::FrameTimeReport(frameMs, drawW, drawH, renderer.DeviceName()).c_str());
+  if (benchmark) {
+    const auto& st = renderer.LastFrame();
+    std::printf("%s\nlast frame: %d shapes, %d in view, %d draws, %d triangles, %d room lights\n",
+                desktop::FrameTimeReport(frameMs, drawW, drawH, renderer.DeviceName()).c_str(), st.shapes, st.drawn,
+                st.batches, st.triangles, st.lights);
+  }
   rt.NotifyQuit();
   if (inspector) inspector->Close();
   renderer.ReleaseGl();
