@@ -186,6 +186,17 @@ bool Autopilot::WalkTo(Vector3 target, float radius) {
         break;
       }
   }
+  // Pressed against a door leaf or a corner: step aside for a moment, as a player would.
+  if (Now() < sidestepUntil_) return false;
+  if (sidestepKey_ != KeyCode::None) ScriptedInput::KeyUp(sidestepKey_), sidestepKey_ = KeyCode::None;
+  if (!walking_ || Flat(at, stuckAt_) > 0.15f) stuckAt_ = at, stuckSince_ = Now();
+  else if (Now() - stuckSince_ > 1.0f) {
+    sidestepKey_ = std::uniform_int_distribution<int>(0, 1)(rng_) ? KeyCode::A : KeyCode::D;
+    ScriptedInput::KeyDown(sidestepKey_);
+    sidestepUntil_ = Now() + 0.6f;
+    stuckSince_ = Now();
+    return false;
+  }
   pitchFree_ = true;
   const bool facing = LookAt({next.x, at.y, next.z}, 20.0f);
   pitchFree_ = false;
@@ -242,6 +253,11 @@ void Autopilot::BeforeFrame() {
     Hold(false);
   }
   StepTouch();
+  if (std::getenv("SNEAKOUT_AUTOPILOT_DEBUG") && Time::frameCount % 60 == 0) {
+    if (SceneObject* h = FindObjectByPath("House/BoyRoom/Door1/Hinge")) std::fprintf(stderr, "hinge %.1f active %d\n", h->transform()->localEulerAngles().y, h->activeInHierarchy());
+    const Vector3 e = Eye();
+    std::fprintf(stderr, "t %.1f step %d eye %.2f %.2f %.2f walking %d gains %.3f %.3f sent %.0f %.0f yaw %.1f pitch %.1f\n", Now(), step_, e.x, e.y, e.z, walking_, yawGain_, pitchGain_, sentX_, sentY_, lastYaw_, lastPitch_);
+  }
   if (scene == "EndingCutScene") {
     Hold(false);
     result_ = "escaped";
@@ -249,8 +265,42 @@ void Autopilot::BeforeFrame() {
     if (mode_ != Mode::Wander) return;
   }
   if (mode_ == Mode::Wander) return Wander();
+  if (mode_ == Mode::Caught && GetCaught()) return;
   if (scene == "GamePlay") return PlayHouse();
   PlayElsewhere();
+}
+
+// Caught on purpose: out of his room by the route, then straight at her until the failure
+// panel shows, and Restart. True when it drove this frame.
+bool Autopilot::GetCaught() {
+  if (TouchBusy()) return true;
+  if (restarted_) {
+    // A moment to see what the restart brings, then the run is over.
+    if (Now() > restartAt_ + 2.0f) finished_ = true;
+    return true;
+  }
+  for (const char* panel : {"UI/GameFailed/Restart", "Canvas/GameFailed/Restart", "GameFailed/Restart"})
+    if (Visible(panel)) {
+      if (Now() < waitUntil_) return true;
+      if (!sawFailure_) {
+        sawFailure_ = true;
+        waitUntil_ = Now() + 1.0f;  // read it first
+        return true;
+      }
+      TapButton(panel);
+      result_ = "failed";
+      restarted_ = true;
+      restartAt_ = Now();
+      return true;
+    }
+  SceneObject* her = Visible("Mother");
+  if (!her || !Visible("Player")) return false;
+  if (scene_ == "GamePlay" && step_ < 4) return false;  // the room first, by the route
+  // In the house: in the hall, where she passes on her way to his room. Elsewhere: at her.
+  const Vector3 at = her->transform()->position();
+  const Vector3 wait = scene_ == "GamePlay" ? Vector3{-1.0f, 0, 4.5f} : at;
+  if (WalkTo(wait, 0.6f)) LookAt(at + Vector3{0, 1.6f, 0}, 3.0f);
+  return true;
 }
 
 void Autopilot::PlayElsewhere() {
@@ -299,6 +349,12 @@ SceneObject* LooseKeyNear(Vector3 around, float within) {
   return nullptr;
 }
 
+// A door stands open when its leaf has swung on the hinge.
+bool DoorOpen(const std::string& hinge) {
+  SceneObject* h = Visible(hinge);
+  return h && std::fabs(WrapDegrees(h->transform()->localEulerAngles().y)) > 30;
+}
+
 bool Outside(const SceneObject* her) { return her && her->transform()->position().z < -7.3f; }
 
 }  // namespace
@@ -306,10 +362,6 @@ bool Outside(const SceneObject* her) { return her && her->transform()->position(
 // The house: the objectives in order. Each step returns to this frame's caller and goes on
 // from where it was the next frame; a step that waits too long starts over.
 void Autopilot::PlayHouse() {
-  if (std::getenv("SNEAKOUT_AUTOPILOT_DEBUG") && Time::frameCount % 60 == 0) {
-    const Vector3 e = Eye();
-    std::fprintf(stderr, "t %.1f step %d eye %.2f %.2f %.2f walking %d gains %.3f %.3f sent %.0f %.0f yaw %.1f pitch %.1f\n", Now(), step_, e.x, e.y, e.z, walking_, yawGain_, pitchGain_, sentX_, sentY_, lastYaw_, lastPitch_);
-  }
   if (TouchBusy()) return;
   if (Visible("UI/TutorialPanel/FreeHint") && Now() > 0.5f) {
     TapButton("UI/TutorialPanel/FreeHint");
@@ -337,7 +389,8 @@ void Autopilot::PlayHouse() {
   }
   switch (step_) {
     case 0:  // the carpet folds and shows the room key
-      if (Visible("House/BoyRoom/RoomKey")) return next(0.8f);
+      if (!Visible("House/BoyRoom/Door1/Hinge/Leaf/Padlock")) return step_ = 3, void();
+      if (Visible("House/BoyRoom/RoomKey") || Held(1)) return next(0.8f);
       if (ApproachAndTap("House/BoyRoom/Carpet", {0, 0.05f, 0.3f}, 1.4f)) waitUntil_ = Now() + 0.8f;
       return;
     case 1:
@@ -345,10 +398,11 @@ void Autopilot::PlayHouse() {
       if (ApproachAndTap("House/BoyRoom/RoomKey", up, 1.2f)) waitUntil_ = Now() + 0.5f;
       return;
     case 2:  // the key selected, the door
+      if (!Visible("House/BoyRoom/Door1/Hinge/Leaf/Padlock")) return next();
       if (TapButton(ItemButton(1))) return next();
       return;
     case 3:
-      if (!Visible("House/BoyRoom/Door1/Hinge/Leaf/Padlock")) return next(1.5f);
+      if (!Visible("House/BoyRoom/Door1/Hinge/Leaf/Padlock") && DoorOpen("House/BoyRoom/Door1/Hinge")) return next(0.3f);
       if (ApproachAndTap("House/BoyRoom/Door1", {0, 1.1f, 0}, 1.7f)) waitUntil_ = Now() + 0.8f;
       return;
     case 4:  // the bell sends her out; wait for it in his room

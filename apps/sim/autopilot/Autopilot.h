@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/input.h"
 #include "engine/math.h"
 
 namespace engine {
@@ -37,6 +38,7 @@ class Autopilot {
 
   void PlayHouse();
   void PlayElsewhere();
+  bool GetCaught();
   void Wander();
 
   // Low-level input, at most one touch in flight.
@@ -68,9 +70,14 @@ class Autopilot {
   float stepTime_ = 0;    // game time the current step began
   float waitUntil_ = 0;
   float bellRung_ = -100;
+  bool sawFailure_ = false, restarted_ = false;
+  float restartAt_ = 0;
   engine::Vector3 sink_{0, -100, 0};      // where she stood washing when first seen
   engine::Vector3 hide_{8.0f, 0, 5.5f};   // the corner of his room out of sight of the door
   bool walking_ = false;
+  engine::Vector3 stuckAt_;
+  float stuckSince_ = 0, sidestepUntil_ = 0;
+  engine::KeyCode sidestepKey_ = engine::KeyCode::None;
   // Touch in flight: frames left and what to send.
   int touchFrames_ = 0;
   std::vector<engine::Vector2> touchPath_;
