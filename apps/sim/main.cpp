@@ -105,6 +105,7 @@ int main(int argc, char** argv) {
     if (autopilot) invariants.AfterFrame();
   }
   rt.NotifyQuit();
+  if (autopilot && Application::isQuitRequested()) autopilot->NoteQuit();
   if (autopilot) std::printf("%s\n", autopilot->Summary().c_str());
   std::fflush(stdout);
   return 0;

@@ -247,8 +247,9 @@ void Autopilot::BeforeFrame() {
   if (finished_) return;
   const std::string scene = SceneManager::GetActiveScene().name;
   if (scene != scene_) {
-    if (scene.rfind("punish/", 0) == 0 || scene.find("Chore") != std::string::npos) ++catches_;
+    if (scene.rfind("punish/", 0) == 0 || scene.rfind("Sweep", 0) == 0) ++catches_;
     scene_ = scene;
+    tappedTitle_ = false;
     step_ = 0, stepTime_ = Now(), waitUntil_ = 0, haveLast_ = false;
     Hold(false);
   }
@@ -260,9 +261,11 @@ void Autopilot::BeforeFrame() {
   }
   if (scene == "EndingCutScene") {
     Hold(false);
-    result_ = "escaped";
-    finished_ = mode_ != Mode::Wander;
-    if (mode_ != Mode::Wander) return;
+    if (mode_ != Mode::Wander) {
+      result_ = "escaped";
+      finished_ = true;
+      return;
+    }
   }
   if (mode_ == Mode::Wander) return Wander();
   if (mode_ == Mode::Caught && GetCaught()) return;
@@ -304,13 +307,27 @@ bool Autopilot::GetCaught() {
 }
 
 void Autopilot::PlayElsewhere() {
-  // Cutscenes, loading and chores: take what a button offers, and otherwise tap to go on.
   if (TouchBusy() || Now() < waitUntil_) return;
-  for (const char* b : {"Canvas/Skip", "Canvas/TapToPlay", "UI/Skip"})
-    if (TapButton(b)) {
-      waitUntil_ = Now() + 1;
-      return;
-    }
+  // A chore: sweep every dirt spot, nearest first, standing still over each while it goes.
+  if (SceneObject* spots = Visible("Spots"); spots && Visible("Player")) {
+    SceneObject* nearest = nullptr;
+    for (Transform* c : spots->transform()->children())
+      if (c->gameObject()->activeInHierarchy() &&
+          (!nearest || Flat(c->position(), Eye()) < Flat(nearest->transform()->position(), Eye())))
+        nearest = c->gameObject();
+    if (!nearest) return Hold(false);
+    if (WalkTo(nearest->transform()->position(), 0.35f)) waitUntil_ = Now() + 0.5f;
+    return;
+  }
+  // A title screen: tap where it says to.
+  if (!tappedTitle_)
+    for (Text* t : FindObjectsOfType<Text>())
+      if (t->text().find("Tap to play") != std::string::npos) {
+        tappedTitle_ = true;
+        waitUntil_ = Now() + 1.0f;
+        TapScreen({Screen::width() * 0.5f, Screen::height() * 0.5f});
+        return;
+      }
 }
 
 void Autopilot::Wander() {

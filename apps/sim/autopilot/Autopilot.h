@@ -32,6 +32,8 @@ class Autopilot {
   bool finished() const { return finished_; }
   // One line: mode, result, game time, catches, taps.
   std::string Summary() const;
+  // The game quit itself (a Quit button): the run ends there.
+  void NoteQuit() { if (!finished_) result_ = "quit"; }
 
  private:
   struct Goal;
@@ -70,6 +72,7 @@ class Autopilot {
   float stepTime_ = 0;    // game time the current step began
   float waitUntil_ = 0;
   float bellRung_ = -100;
+  bool tappedTitle_ = false;
   bool sawFailure_ = false, restarted_ = false;
   float restartAt_ = 0;
   engine::Vector3 sink_{0, -100, 0};      // where she stood washing when first seen
