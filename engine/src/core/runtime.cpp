@@ -135,8 +135,11 @@ void Runtime::Step(float rawDeltaTime) {
   ResumeRoutines(true);
   for (System* s : Systems()) s->EndOfFrame();
   FinishDestroys();
-  behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
-  objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
+  if (listsHaveGaps_) {  // only when something went: a quiet frame costs nothing per object
+    behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
+    objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
+    listsHaveGaps_ = false;
+  }
   SweepTasks();
   inFrame_ = false;
 }
@@ -159,6 +162,7 @@ void Runtime::Reset() {
   owned_.clear();
   objects_.clear();
   behaviours_.clear();
+  ++systemsGeneration_;  // before: a system's destructor may look another one up
   systems_.clear();
   sceneLoaded = {};
   pendingLoad_ = nullptr;
@@ -322,6 +326,7 @@ void Runtime::FinishDestroys() {
       StopAllRoutines(b);
       CancelInvoke(b, nullptr);
       std::replace(behaviours_.begin(), behaviours_.end(), b, static_cast<Behaviour*>(nullptr));
+      listsHaveGaps_ = true;
     }
     c->OnRemoved();
     auto& list = owner->components_;
@@ -369,6 +374,7 @@ void Runtime::FreeObject(SceneObject* obj) {
         StopAllRoutines(b);
         CancelInvoke(b, nullptr);
         std::replace(behaviours_.begin(), behaviours_.end(), b, static_cast<Behaviour*>(nullptr));
+        listsHaveGaps_ = true;
       }
       c->OnRemoved();
       c->MarkDead();
@@ -381,6 +387,7 @@ void Runtime::FreeObject(SceneObject* obj) {
   }
   for (SceneObject* o : subtree) {
     std::replace(objects_.begin(), objects_.end(), o, static_cast<SceneObject*>(nullptr));
+    listsHaveGaps_ = true;
     for (auto& pd : pendingDestroy_)
       if (pd.first == o) pd.first = nullptr;
   }
