@@ -53,8 +53,7 @@ TEST(AutopilotTest, TenMinutesOfMonkeyPlayOnEachSceneOfTheBuildListBreakNothing)
   int seed = 0;
   for (const std::string& scene : scenes) {
     ++seed;
-    {
-      SCOPED_TRACE(scene + ", seed " + std::to_string(seed));
+    SCOPED_TRACE(scene + ", seed " + std::to_string(seed));
       const auto run = e2e::RunSim("--scene " + scene + " --autopilot wander --seconds 600 --trace --seed " +
                                    std::to_string(seed));
       ASSERT_EQ(run.status, 0) << run.errors;
