@@ -13,6 +13,8 @@
 #include "engine/scene.h"
 #include "engine/services.h"
 #include "engine/trace.h"
+#include "autopilot/Autopilot.h"
+#include "autopilot/Invariants.h"
 #include "background.h"
 #include "boot.h"
 #include "check/ContentCheck.h"
@@ -51,7 +53,15 @@ int RunSim(int argc, char** argv) {
   app.add_option("--content", contentDir, "Content folder (default: the source tree's content/)");
   app.add_flag("--check", check, "Check all content and exit");
   app.add_flag("-v,--verbose", verbose, "Print info log lines too");
+  std::string autopilotMode;
+  app.add_option("--autopilot", autopilotMode, "A bot plays: escape, caught or wander (seeded by --seed)");
   CLI11_PARSE(app, argc, argv);
+  std::optional<sim::Autopilot> autopilot;
+  if (!autopilotMode.empty()) {
+    auto mode = sim::Autopilot::ParseMode(autopilotMode);
+    if (!mode) return ContentFailure("--autopilot takes escape, caught or wander, not \"" + autopilotMode + "\"");
+    autopilot.emplace(*mode, seed);
+  }
 
   std::string error;
   if (!game::Boot({contentDir, verbose, seed, servicesFile}, error)) return ContentFailure(error);
@@ -81,17 +91,22 @@ int RunSim(int argc, char** argv) {
   if (!background.Parse(backgroundTimes, error)) return ContentFailure(error);
   background.UseSimulatedClock();
   auto& rt = Runtime::Get();
+  sim::Invariants invariants;
   if (script)
     rt.readInput = [&script](float raw) {
       double frameTime = Time::time + std::min(raw, Time::maximumDeltaTime) * Time::timeScale;
       script->Apply(Time::frameCount, frameTime);
     };
-  long total = frames >= 0 ? frames : seconds >= 0 ? static_cast<long>(std::llround(seconds / dt)) : 600;
-  for (long i = 0; i < total && !Application::isQuitRequested(); ++i) {
+  if (autopilot) rt.readInput = [&autopilot](float) { autopilot->BeforeFrame(); };
+  long total = frames >= 0 ? frames : seconds >= 0 ? static_cast<long>(std::llround(seconds / dt)) : autopilot ? static_cast<long>(std::llround(1800 / dt)) : 600;
+  for (long i = 0; i < total && !Application::isQuitRequested() && !(autopilot && autopilot->finished()); ++i) {
     background.BeforeFrame(rt);
     rt.Step(static_cast<float>(dt));
+    if (autopilot) invariants.AfterFrame();
   }
   rt.NotifyQuit();
+  if (autopilot && Application::isQuitRequested()) autopilot->NoteQuit();
+  if (autopilot) std::printf("%s\n", autopilot->Summary().c_str());
   std::fflush(stdout);
   return 0;
 }

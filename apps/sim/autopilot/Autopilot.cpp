@@ -1,0 +1,496 @@
+#include "autopilot/Autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/camera.h"
+#include "engine/input.h"
+#include "engine/navigation.h"
+#include "engine/object.h"
+#include "engine/physics.h"
+#include "engine/scene.h"
+#include "engine/time.h"
+#include "engine/ui.h"
+
+using namespace engine;
+
+namespace sim {
+
+namespace {
+
+constexpr float kRad = 3.14159265358979f / 180.0f;
+
+SceneObject* Visible(const std::string& path) {
+  SceneObject* o = FindObjectByPath(path);
+  return o && o->activeInHierarchy() ? o : nullptr;
+}
+
+float Now() { return static_cast<float>(Time::time); }
+
+float Flat(Vector3 a, Vector3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+float WrapDegrees(float d) {
+  while (d > 180) d -= 360;
+  while (d < -180) d += 360;
+  return d;
+}
+
+// The held item's button in the inventory strip ("Key_<id>").
+std::string ItemButton(int id) { return "Inventory/Strip/Key_" + std::to_string(id); }
+
+}  // namespace
+
+std::optional<Autopilot::Mode> Autopilot::ParseMode(const std::string& name) {
+  if (name == "escape") return Mode::Escape;
+  if (name == "caught") return Mode::Caught;
+  if (name == "wander") return Mode::Wander;
+  return std::nullopt;
+}
+
+Autopilot::Autopilot(Mode mode, uint32_t seed) : mode_(mode), rng_(seed) {}
+
+std::string Autopilot::Summary() const {
+  static const char* names[] = {"escape", "caught", "wander"};
+  char line[200];
+  std::snprintf(line, sizeof line, "autopilot %s: result %s, game time %.2f s, catches %d, taps %d",
+                names[static_cast<int>(mode_)], result_.c_str(), Time::time, catches_, taps_);
+  return line;
+}
+
+// ---- input ----
+
+void Autopilot::TapScreen(Vector2 at) {
+  ReleaseLook();
+  touchPath_ = {at, at};
+  touchIndex_ = 0;
+  touchFrames_ = 2;
+  ++taps_;
+}
+
+bool Autopilot::TapButton(const std::string& path) {
+  SceneObject* o = Visible(path);
+  if (!o || TouchBusy()) return false;
+  auto* rect = o->GetComponent<RectTransform>();
+  if (!rect) return false;
+  std::array<Vector3, 4> c;
+  rect->GetWorldCorners(c);
+  TapScreen({(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2});
+  return true;
+}
+
+void Autopilot::Drag(Vector2 from, Vector2 to, int frames) {
+  touchPath_.clear();
+  for (int i = 0; i <= frames; ++i) {
+    float f = static_cast<float>(i) / frames;
+    touchPath_.push_back({from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f});
+  }
+  touchPath_.push_back(to);
+  touchIndex_ = 0;
+  touchFrames_ = static_cast<int>(touchPath_.size());
+  ReleaseLook();
+}
+
+void Autopilot::StepTouch() {
+  if (touchFrames_ <= 0) return;
+  // The look finger's last frame would still be the first touch the game reads.
+  if (touchIndex_ == 0 && Time::frameCount < lookReleased_ + 2) return;
+  const size_t i = static_cast<size_t>(touchIndex_++);
+  if (i == 0) ScriptedInput::TouchBegin(0, touchPath_[i]);
+  else if (i + 1 == touchPath_.size()) ScriptedInput::TouchEnd(0, touchPath_[i]);
+  else ScriptedInput::TouchMove(0, touchPath_[i]);
+  --touchFrames_;
+}
+
+void Autopilot::Hold(bool walk) {
+  if (walk != walking_) (walk ? ScriptedInput::KeyDown(KeyCode::W) : ScriptedInput::KeyUp(KeyCode::W));
+  walking_ = walk;
+}
+
+Vector3 Autopilot::Eye() const {
+  Camera* cam = Camera::main();
+  return cam ? cam->transform()->position() : Vector3{};
+}
+
+void Autopilot::ReleaseLook() {
+  if (!lookDown_) return;
+  // A finger lifted where it went down would be a tap: leave the look area with a slide.
+  if (lookTravel_ < 12) ScriptedInput::TouchMove(1, lookAt_ + Vector2{0, 0});
+  ScriptedInput::TouchEnd(1, lookAt_);
+  lookDown_ = false;
+  lookReleased_ = Time::frameCount;
+}
+
+bool Autopilot::LookAt(Vector3 point, float tolerance) {
+  Camera* cam = Camera::main();
+  if (!cam) return false;
+  const Vector3 f = cam->transform()->forward();
+  const float yaw = std::atan2(f.x, f.z) / kRad, pitch = std::asin(std::clamp(f.y, -1.0f, 1.0f)) / kRad;
+  if (haveLast_) {
+    sumTurnX_ += WrapDegrees(yaw - lastYaw_), sumTurnY_ += pitch - lastPitch_;
+    // Dragging right turns right and up looks up; only how far is learnt. The view stops at
+    // the pitch limits, so old pushes are forgotten.
+    if (std::fabs(sumSentX_) > 80 && sumTurnX_ * sumSentX_ > 0) yawGain_ = std::clamp(sumTurnX_ / sumSentX_, 0.02f, 0.5f);
+    if (std::fabs(sumSentY_) > 80 && sumTurnY_ * sumSentY_ > 0) pitchGain_ = std::clamp(sumTurnY_ / sumSentY_, 0.02f, 0.5f);
+    sumSentX_ *= 0.98f, sumTurnX_ *= 0.98f, sumSentY_ *= 0.98f, sumTurnY_ *= 0.98f;
+  }
+  lastYaw_ = yaw, lastPitch_ = pitch, haveLast_ = true;
+  const Vector3 to = point - cam->transform()->position();
+  const float wantYaw = std::atan2(to.x, to.z) / kRad;
+  const float wantPitch = std::atan2(to.y, std::hypot(to.x, to.z)) / kRad;
+  const float ey = WrapDegrees(wantYaw - yaw), ep = wantPitch - pitch;
+  const bool there = std::fabs(ey) < tolerance && (std::fabs(ep) < tolerance || pitchFree_);
+  sentX_ = sentY_ = 0;
+  if (there) return true;
+  auto push = [](float err, float gain) {
+    if (std::fabs(gain) < 0.02f) gain = gain < 0 ? -0.02f : 0.02f;
+    return std::clamp(0.12f * err / gain, -60.0f, 60.0f);
+  };
+  sentX_ = std::round(push(ey, yawGain_));
+  sentY_ = std::round(push(ep, pitchGain_));
+  const Vector2 centre{Screen::width() * 0.75f, Screen::height() * 0.5f};
+  if (!lookDown_) {
+    if (TouchBusy()) return false;
+    ScriptedInput::TouchBegin(1, centre);
+    lookDown_ = true, lookAt_ = centre, lookTravel_ = 0;
+    sentX_ = sentY_ = 0;
+    return false;
+  }
+  Vector2 next = lookAt_ + Vector2{sentX_, sentY_};
+  if (next.x < Screen::width() * 0.55f || next.x > Screen::width() - 20.0f || next.y < 60 || next.y > Screen::height() - 60.0f) {
+    ReleaseLook();
+    sentX_ = sentY_ = 0;
+    return false;
+  }
+  ScriptedInput::TouchMove(1, next);
+  lookTravel_ += std::fabs(sentX_) + std::fabs(sentY_);
+  lookAt_ = next;
+  sumSentX_ += sentX_, sumSentY_ += sentY_;
+  return false;
+}
+
+bool Autopilot::WalkTo(Vector3 target, float radius) {
+  const Vector3 at = Eye();
+  if (Flat(at, target) <= radius) {
+    Hold(false);
+    return true;
+  }
+  NavMeshPath path;
+  Vector3 feet{at.x, at.y - 1.7f, at.z};
+  Vector3 next = target;
+  if (NavMesh::CalculatePath(feet, {target.x, feet.y, target.z}, NavMesh::AllAreas, path) && !path.corners.empty()) {
+    for (const Vector3& c : path.corners)
+      if (Flat(c, at) > 0.35f) {
+        next = c;
+        break;
+      }
+  }
+  // Pressed against a door leaf or a corner: step aside for a moment, as a player would.
+  if (Now() < sidestepUntil_) return false;
+  if (sidestepKey_ != KeyCode::None) ScriptedInput::KeyUp(sidestepKey_), sidestepKey_ = KeyCode::None;
+  if (!walking_ || Flat(at, stuckAt_) > 0.15f) stuckAt_ = at, stuckSince_ = Now();
+  else if (Now() - stuckSince_ > 1.0f) {
+    sidestepKey_ = std::uniform_int_distribution<int>(0, 1)(rng_) ? KeyCode::A : KeyCode::D;
+    ScriptedInput::KeyDown(sidestepKey_);
+    sidestepUntil_ = Now() + 0.6f;
+    stuckSince_ = Now();
+    return false;
+  }
+  pitchFree_ = true;
+  const bool facing = LookAt({next.x, at.y, next.z}, 20.0f);
+  pitchFree_ = false;
+  Hold(facing || Flat(at, next) > 1.0f ? facing : false);
+  return false;
+}
+
+bool Autopilot::ApproachAndTap(const std::string& path, Vector3 offset, float reach) {
+  return ApproachAndTap(Visible(path), offset, reach);
+}
+
+bool Autopilot::ApproachAndTap(SceneObject* o, Vector3 offset, float reach) {
+  if (!o || TouchBusy()) return false;
+  const Vector3 p = o->transform()->position() + offset;
+  // The hand reaches 2 m from the eye: things low down need a closer stand.
+  const float dy = Eye().y - p.y;
+  reach = std::min(reach, std::sqrt(std::max(0.25f, 1.7f * 1.7f - dy * dy)));
+  if (!WalkTo(p, reach)) return false;
+  if (!LookAt(p, 2.0f)) return false;
+  if (lookDown_) {
+    ReleaseLook();
+    return false;
+  }
+  Camera* cam = Camera::main();
+  const Vector3 s = cam->WorldToScreenPoint(p);
+  if (s.z <= 0) return false;
+  TapScreen({s.x, s.y});
+  return true;
+}
+
+
+bool Autopilot::SheCouldSee(Vector3 point) const {
+  SceneObject* her = Visible("Mother");
+  if (!her) return false;
+  const Vector3 from = her->transform()->position() + Vector3{0, 1.6f, 0};
+  const Vector3 to = point - from;
+  const float d = to.magnitude();
+  if (d > 14) return false;
+  const Vector3 f = her->transform()->forward();
+  if ((f.x * to.x + f.z * to.z) / std::max(0.01f, std::hypot(to.x, to.z)) < 0.3f) return false;
+  RaycastHit hit;
+  return !Physics::Raycast(from + to.normalized() * 0.6f, to.normalized(), hit, d - 1.0f);
+}
+
+// ---- the frame ----
+
+void Autopilot::BeforeFrame() {
+  if (finished_) return;
+  const std::string scene = SceneManager::GetActiveScene().name;
+  if (scene != scene_) {
+    if (scene.rfind("punish/", 0) == 0 || scene.rfind("Sweep", 0) == 0) ++catches_;
+    scene_ = scene;
+    tappedTitle_ = false;
+    step_ = 0, stepTime_ = Now(), waitUntil_ = 0, haveLast_ = false;
+    Hold(false);
+  }
+  StepTouch();
+  if (std::getenv("SNEAKOUT_AUTOPILOT_DEBUG") && Time::frameCount % 60 == 0) {
+    if (SceneObject* h = FindObjectByPath("House/BoyRoom/Door1/Hinge")) std::fprintf(stderr, "hinge %.1f active %d\n", h->transform()->localEulerAngles().y, h->activeInHierarchy());
+    const Vector3 e = Eye();
+    std::fprintf(stderr, "t %.1f step %d eye %.2f %.2f %.2f walking %d gains %.3f %.3f sent %.0f %.0f yaw %.1f pitch %.1f\n", Now(), step_, e.x, e.y, e.z, walking_, yawGain_, pitchGain_, sentX_, sentY_, lastYaw_, lastPitch_);
+  }
+  if (scene == "EndingCutScene") {
+    Hold(false);
+    if (mode_ != Mode::Wander) {
+      result_ = "escaped";
+      finished_ = true;
+      return;
+    }
+  }
+  if (mode_ == Mode::Wander) return Wander();
+  if (mode_ == Mode::Caught && GetCaught()) return;
+  if (scene == "GamePlay") return PlayHouse();
+  PlayElsewhere();
+}
+
+// Caught on purpose: out of his room by the route, then straight at her until the failure
+// panel shows, and Restart. True when it drove this frame.
+bool Autopilot::GetCaught() {
+  if (TouchBusy()) return true;
+  if (restarted_) {
+    // A moment to see what the restart brings, then the run is over.
+    if (Now() > restartAt_ + 2.0f) finished_ = true;
+    return true;
+  }
+  for (const char* panel : {"UI/GameFailed/Restart", "Canvas/GameFailed/Restart", "GameFailed/Restart"})
+    if (Visible(panel)) {
+      if (Now() < waitUntil_) return true;
+      if (!sawFailure_) {
+        sawFailure_ = true;
+        waitUntil_ = Now() + 1.0f;  // read it first
+        return true;
+      }
+      TapButton(panel);
+      result_ = "failed";
+      restarted_ = true;
+      restartAt_ = Now();
+      return true;
+    }
+  SceneObject* her = Visible("Mother");
+  if (!her || !Visible("Player")) return false;
+  if (scene_ == "GamePlay" && step_ < 4) return false;  // the room first, by the route
+  // In the house: in the hall, where she passes on her way to his room. Elsewhere: at her.
+  const Vector3 at = her->transform()->position();
+  const Vector3 wait = scene_ == "GamePlay" ? Vector3{-1.0f, 0, 4.5f} : at;
+  if (WalkTo(wait, 0.6f)) LookAt(at + Vector3{0, 1.6f, 0}, 3.0f);
+  return true;
+}
+
+void Autopilot::PlayElsewhere() {
+  if (TouchBusy() || Now() < waitUntil_) return;
+  // A chore: sweep every dirt spot, nearest first, standing still over each while it goes.
+  if (SceneObject* spots = Visible("Spots"); spots && Visible("Player")) {
+    SceneObject* nearest = nullptr;
+    for (Transform* c : spots->transform()->children())
+      if (c->gameObject()->activeInHierarchy() &&
+          (!nearest || Flat(c->position(), Eye()) < Flat(nearest->transform()->position(), Eye())))
+        nearest = c->gameObject();
+    if (!nearest) return Hold(false);
+    if (WalkTo(nearest->transform()->position(), 0.35f)) waitUntil_ = Now() + 0.5f;
+    return;
+  }
+  // A title screen: tap where it says to.
+  if (!tappedTitle_)
+    for (Text* t : FindObjectsOfType<Text>())
+      if (t->text().find("Tap to play") != std::string::npos) {
+        tappedTitle_ = true;
+        waitUntil_ = Now() + 1.0f;
+        TapScreen({Screen::width() * 0.5f, Screen::height() * 0.5f});
+        return;
+      }
+}
+
+void Autopilot::Wander() {
+  if (Now() >= wanderChange_) {
+    std::uniform_int_distribution<int> key(0, 4);
+    std::uniform_real_distribution<float> turn(-40, 40), wait(0.3f, 2.0f);
+    const KeyCode keys[] = {KeyCode::None, KeyCode::W, KeyCode::A, KeyCode::S, KeyCode::D};
+    if (wanderKey_) ScriptedInput::KeyUp(keys[wanderKey_]);
+    wanderKey_ = key(rng_);
+    if (wanderKey_) ScriptedInput::KeyDown(keys[wanderKey_]);
+    wanderTurn_ = turn(rng_);
+    wanderChange_ = Now() + wait(rng_);
+    if (!TouchBusy() && std::uniform_int_distribution<int>(0, 2)(rng_) == 0) {
+      // Anywhere but the top strip, where the settings cog leads to Quit and the run would end.
+      std::uniform_real_distribution<float> x(0, static_cast<float>(Screen::width())), y(0, Screen::height() * 0.85f);
+      TapScreen({x(rng_), y(rng_)});
+    }
+  }
+  ScriptedInput::MouseDelta({wanderTurn_, 0});
+}
+
+}  // namespace sim
+
+namespace sim {
+
+namespace {
+
+bool Held(int id) { return Visible(ItemButton(id)) != nullptr; }
+
+// A key that has come into view near `around` and is not yet held: what the vase dropped.
+SceneObject* LooseKeyNear(Vector3 around, float within) {
+  for (SceneObject* o : AllSceneObjects())
+    if (o->activeInHierarchy() && o->name().find("Key") != std::string::npos &&
+        (o->transform()->position() - around).magnitude() < within && o->transform()->position().y > -1)
+      return o;
+  return nullptr;
+}
+
+// A door stands open when its leaf has swung on the hinge.
+bool DoorOpen(const std::string& hinge) {
+  SceneObject* h = Visible(hinge);
+  return h && std::fabs(WrapDegrees(h->transform()->localEulerAngles().y)) > 30;
+}
+
+bool Outside(const SceneObject* her) { return her && her->transform()->position().z < -7.3f; }
+
+}  // namespace
+
+// The house: the objectives in order. Each step returns to this frame's caller and goes on
+// from where it was the next frame; a step that waits too long starts over.
+void Autopilot::PlayHouse() {
+  if (TouchBusy()) return;
+  if (Visible("UI/TutorialPanel/FreeHint") && Now() > 0.5f) {
+    TapButton("UI/TutorialPanel/FreeHint");
+    return;
+  }
+  if (Now() < waitUntil_) return;
+  SceneObject* her = Visible("Mother");
+  auto next = [this](float pause = 0.3f) {
+    ++step_;
+    stepTime_ = Now();
+    waitUntil_ = Now() + pause;
+    Hold(false);
+  };
+  const Vector3 up{0, 0, 0};
+  // Inside work only while she is out on the porch: else hide in his room, and ring again
+  // once she is back at the sink.
+  if (step_ >= 6 && step_ <= 14 && !Outside(her) && !Visible("UI/Inspection/Exit")) {
+    const bool atSink = her && Flat(her->transform()->position(), sink_) < 1.5f;
+    if (atSink && Now() - bellRung_ > 12) {
+      if (ApproachAndTap("House/Hall/DoorBell", up, 1.3f)) bellRung_ = Now(), waitUntil_ = Now() + 0.5f;
+    } else {
+      WalkTo(hide_, 0.5f);
+    }
+    return;
+  }
+  switch (step_) {
+    case 0:  // the carpet folds and shows the room key
+      if (!Visible("House/BoyRoom/Door1/Hinge/Leaf/Padlock")) return step_ = 3, void();
+      if (Visible("House/BoyRoom/RoomKey") || Held(1)) return next(0.8f);
+      if (ApproachAndTap("House/BoyRoom/Carpet", {0, 0.05f, 0.3f}, 1.4f)) waitUntil_ = Now() + 0.8f;
+      return;
+    case 1:
+      if (Held(1)) return next();
+      if (ApproachAndTap("House/BoyRoom/RoomKey", up, 1.2f)) waitUntil_ = Now() + 0.5f;
+      return;
+    case 2:  // the key selected, the door
+      if (!Visible("House/BoyRoom/Door1/Hinge/Leaf/Padlock")) return next();
+      if (TapButton(ItemButton(1))) return next();
+      return;
+    case 3:
+      if (!Visible("House/BoyRoom/Door1/Hinge/Leaf/Padlock") && DoorOpen("House/BoyRoom/Door1/Hinge")) return next(0.3f);
+      if (ApproachAndTap("House/BoyRoom/Door1", {0, 1.1f, 0}, 1.7f)) waitUntil_ = Now() + 0.8f;
+      return;
+    case 4:  // the bell sends her out; wait for it in his room
+      if (her && sink_.y == -100) sink_ = her->transform()->position();
+      if (ApproachAndTap("House/Hall/DoorBell", up, 1.3f)) return bellRung_ = Now(), next(0.5f);
+      return;
+    case 5:
+      if (Outside(her)) return next(0.2f);
+      WalkTo(hide_, 0.5f);
+      return;
+    case 6:  // the vase: pick it up and turn it over
+      if (Visible("UI/Inspection/Exit")) {
+        SceneObject* vase = Visible("House/Hall/Vase");
+        if (vase && vase->transform()->up().y < -0.8f) return next(1.5f);
+        Drag({700, 300}, {700, 360}, 6);
+        waitUntil_ = Now() + 0.2f;
+        return;
+      }
+      if (ApproachAndTap("House/Hall/Vase", up, 1.3f)) waitUntil_ = Now() + 0.6f;
+      return;
+    case 7:
+      if (TapButton("UI/Inspection/Exit")) return next(0.8f);
+      return;
+    case 8: {
+      if (Held(2)) return next();
+      SceneObject* key = LooseKeyNear({-2.7f, 1.0f, 5.6f}, 2.5f);
+      if (!key) return;
+      if (ApproachAndTap(key, up, 1.3f)) waitUntil_ = Now() + 0.5f;
+      return;
+    }
+    case 9:  // the fridge, the meat
+      if (ApproachAndTap("House/Kitchen/FridgeDoor", {0, 1.0f, 0}, 1.7f)) return next(1.0f);
+      return;
+    case 10:
+      if (Held(7)) return next();
+      if (ApproachAndTap("House/Kitchen/Meat", up, 1.3f)) waitUntil_ = Now() + 0.5f;
+      return;
+    case 11:
+      if (TapButton(ItemButton(2))) return next();
+      return;
+    case 12:
+      if (!Visible("House/StoreRoom/Door2/Hinge/Leaf/Padlock")) return next(1.5f);
+      if (ApproachAndTap("House/StoreRoom/Door2", {0, 1.1f, 0}, 1.7f)) waitUntil_ = Now() + 0.8f;
+      return;
+    case 13:
+      if (Held(9)) return next();
+      if (ApproachAndTap("House/StoreRoom/GateKey", up, 1.3f)) waitUntil_ = Now() + 0.5f;
+      return;
+    case 14:  // out by the back door
+      if (ApproachAndTap("House/Kitchen/BackDoor", {0, 1.1f, 0}, 1.7f)) return next(1.5f);
+      return;
+    case 15:
+      if (TapButton(ItemButton(7))) return next();
+      return;
+    case 16:  // the meat for the dog
+      if (!Held(7)) return next(1.0f);
+      if (ApproachAndTap("House/Garden/MeatBox", up, 1.4f)) waitUntil_ = Now() + 1.0f;
+      return;
+    case 17:
+      if (TapButton(ItemButton(9))) return next();
+      return;
+    case 18:  // the gate, once she is back in the house
+      if (Outside(her) && Flat(Eye(), {0, 0, -14}) > 6) {
+        Hold(false);
+        return;
+      }
+      if (ApproachAndTap("House/Garden/MainGate", {0, 0.2f, 0}, 1.4f)) waitUntil_ = Now() + 1.0f;
+      return;
+    default:
+      return;
+  }
+}
+
+}  // namespace sim

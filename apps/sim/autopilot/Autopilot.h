@@ -1,0 +1,107 @@
+#pragma once
+// A player bot for the sim. It plays only through the input a person has (keys to walk, mouse
+// movement to look, touches at screen points) and reads only what a player sees or knows: where
+// things are in the house, the texts and buttons on screen, where she stands. It never calls a
+// game component.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/input.h"
+#include "engine/math.h"
+
+namespace engine {
+class SceneObject;
+}
+
+namespace sim {
+
+class Autopilot {
+ public:
+  enum class Mode { Escape, Caught, Wander };
+  static std::optional<Mode> ParseMode(const std::string& name);
+
+  Autopilot(Mode mode, uint32_t seed);
+
+  // Phase 2 of each frame, before the input is read: looks at the scene and queues input.
+  void BeforeFrame();
+  // The run reached its end (the ending, or the failure panel taken through Restart).
+  bool finished() const { return finished_; }
+  // One line: mode, result, game time, catches, taps.
+  std::string Summary() const;
+  // The game quit itself (a Quit button): the run ends there.
+  void NoteQuit() { if (!finished_) result_ = "quit"; }
+
+ private:
+  struct Goal;
+
+  void PlayHouse();
+  void PlayElsewhere();
+  bool GetCaught();
+  void Wander();
+
+  // Low-level input, at most one touch in flight.
+  bool TouchBusy() const { return touchFrames_ > 0; }
+  void TapScreen(engine::Vector2 at);
+  bool TapButton(const std::string& path);  // false when it is not on screen
+  void Drag(engine::Vector2 from, engine::Vector2 to, int frames);
+  void StepTouch();
+  void Hold(bool walk);
+  // Turns the view towards `point`; true once it looks at it closely enough.
+  bool LookAt(engine::Vector3 point, float toleranceDegrees);
+  // Walks along the mesh to within `radius` of `target`; true once there.
+  bool WalkTo(engine::Vector3 target, float radius);
+  // Walks near `object`, looks at it and taps it; true once tapped.
+  bool ApproachAndTap(const std::string& path, engine::Vector3 offset, float reach);
+  bool ApproachAndTap(engine::SceneObject* object, engine::Vector3 offset, float reach);
+
+  bool SheCouldSee(engine::Vector3 point) const;
+  engine::Vector3 Eye() const;
+
+  Mode mode_;
+  std::mt19937 rng_;
+  bool finished_ = false;
+  std::string result_ = "unfinished";
+  std::string scene_;
+  int catches_ = 0;
+  int taps_ = 0;
+  int step_ = 0;          // index into the current plan
+  float stepTime_ = 0;    // game time the current step began
+  float waitUntil_ = 0;
+  float bellRung_ = -100;
+  bool tappedTitle_ = false;
+  bool sawFailure_ = false, restarted_ = false;
+  float restartAt_ = 0;
+  engine::Vector3 sink_{0, -100, 0};      // where she stood washing when first seen
+  engine::Vector3 hide_{8.0f, 0, 5.5f};   // the corner of his room out of sight of the door
+  bool walking_ = false;
+  engine::Vector3 stuckAt_;
+  float stuckSince_ = 0, sidestepUntil_ = 0;
+  engine::KeyCode sidestepKey_ = engine::KeyCode::None;
+  // Touch in flight: frames left and what to send.
+  int touchFrames_ = 0;
+  std::vector<engine::Vector2> touchPath_;
+  int touchIndex_ = 0;
+  // Look control: observed degrees per pixel, for the yaw and the pitch.
+  // Look control: a second finger dragged on the right half of the screen. Degrees the view
+  // turned per pixel, learnt from the sums of what was sent and what turned.
+  void ReleaseLook();
+  bool lookDown_ = false;
+  int lookReleased_ = -10;  // frame the look finger last lifted
+  engine::Vector2 lookAt_;
+  float lookTravel_ = 0;
+  float yawGain_ = 0.1f, pitchGain_ = 0.1f;
+  float sumSentX_ = 0, sumTurnX_ = 0, sumSentY_ = 0, sumTurnY_ = 0;
+  float lastYaw_ = 0, lastPitch_ = 0, sentX_ = 0, sentY_ = 0;
+  bool haveLast_ = false;
+  bool pitchFree_ = false;  // walking: only the heading matters
+  // Wander state.
+  float wanderChange_ = 0;
+  int wanderKey_ = 0;
+  float wanderTurn_ = 0;
+};
+
+}  // namespace sim
