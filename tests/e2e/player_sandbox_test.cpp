@@ -216,6 +216,16 @@ TEST_F(PlayerSandbox, TheFirstMoveStoresTheTutorialKeyOnce) {
   }
 }
 
+TEST_F(PlayerSandbox, ThePanelsThePlayerSeesAreInTheTrace) {
+  std::vector<std::string> seen;
+  for (const json& e : Run().events)
+    if (e.value("event", "") == "ui" && e["object"] != "ControlCanvas/SettingsButton")
+      seen.push_back(e["object"].get<std::string>() + (e["shown"].get<bool>() ? " shown" : " hidden"));
+  // The first move opens the tutorial and hides the hint; the settings open and close.
+  EXPECT_EQ(seen, (std::vector<std::string>{"TutorialPanel shown", "HintButton hidden", "SettingsUI/Panel shown",
+                                            "SettingsUI/Panel hidden"}));
+}
+
 // The input file is timed in game time, so at larger frame times the run tells the same story:
 // the same conditions in order, no footstep while in the air, and no fall longer than the
 // one off the ledge (nothing falls through a floor).

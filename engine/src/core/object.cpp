@@ -222,7 +222,9 @@ void SceneObject::SetActive(bool active) {
   if (active == activeSelf_) return;
   bool was = activeInHierarchy();
   activeSelf_ = active;
-  if (was != activeInHierarchy()) Runtime::Get().OnActiveChanged(this, was);
+  if (was == activeInHierarchy()) return;
+  Runtime::Get().OnActiveChanged(this, was);
+  for (size_t i = 0; i < components_.size(); ++i) components_[i]->OnSwitched();
 }
 
 std::string SceneObject::path() const {

@@ -74,3 +74,31 @@ void CanvasGroup::Reflect(Reflector& r) {
 }
 
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// A UI object switched on or off: what the player sees appear or go, with its words.
+void TraceSwitched(SceneObject* obj) {
+  if (!Trace::enabled() || !obj) return;
+  const bool shown = obj->activeInHierarchy();
+  nlohmann::json fields{{"object", obj->path()}, {"shown", shown}};
+  if (shown) {
+    nlohmann::json texts = nlohmann::json::array();
+    for (Text* t : obj->GetComponentsInChildren<Text>())
+      if (t->enabled() && !t->text().empty()) texts.push_back(t->text());
+    if (!texts.empty()) fields["texts"] = std::move(texts);
+  }
+  Trace::Emit("ui", std::move(fields));
+}
+
+}  // namespace
+
+void RectTransform::OnSwitched() { TraceSwitched(gameObject()); }
+
+void Canvas::OnSwitched() {
+  // A canvas on a rectangle is traced once, by the rectangle.
+  if (!GetComponent<RectTransform>()) TraceSwitched(gameObject());
+}
+
+}  // namespace engine
