@@ -4,6 +4,10 @@
 #include "audio/SoundManager.h"
 #include "audio/SoundPlayer.h"
 #include "audio/SoundsData.h"
+#include "audio/buttons/ButtonClickSound.h"
+#include "audio/buttons/ButtonMusicToggle.h"
+#include "audio/buttons/ButtonSoundToggle.h"
+#include "audio/buttons/ButtonVibrationToggle.h"
 #include "engine/content.h"
 
 namespace game {
@@ -20,5 +24,11 @@ void RegisterAudio(engine::ComponentRegistry& registry) {
   registry.Register<SoundPlayer>("SoundPlayer");
   registry.Register<PlayStepSound>("PlayStepSound").Method("PlayMomStepSound", &PlayStepSound::PlayMomStepSound);
   registry.Register<DonotDestroyOnLoad>("DonotDestroyOnLoad");
+  // Preference buttons of the settings screen.
+  registry.Register<StateOfButton>("StateOfButton");
+  registry.Register<ButtonMusicToggle>("ButtonMusicToggle");
+  registry.Register<ButtonSoundToggle>("ButtonSoundToggle");
+  registry.Register<ButtonVibrationToggle>("ButtonVibrationToggle");
+  registry.Register<ButtonClickSound>("ButtonClickSound");
 }
 }  // namespace game

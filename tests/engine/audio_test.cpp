@@ -55,6 +55,40 @@ class AudioTest : public ::testing::Test {
 
 // ---- clips ----
 
+// Sounds made at build time sit in the manifest's "generated" folder, named after the clip; a
+// clip whose file was not made (no synthesiser on the machine) keeps its listed length.
+TEST_F(AudioTest, ClipWithoutAFileTakesTheGeneratedOneWhenItWasMade) {
+  World w;
+  Write("audio/cache/Made.wav", Wav(0.5f, 24000, 1));
+  Write("audio/cache/Garbled.wav", "RIFF but no wave");
+  Write("audio/elsewhere/Named.wav", Wav(0.75f, 24000, 1));
+  Write("audio/clips.json", R"({"generated": "cache", "clips": {
+    "clips/Made": {"length": 2.0},
+    "clips/NotMade": {"length": 1.25},
+    "clips/Garbled": {"length": 0.3},
+    "clips/Named": {"file": "elsewhere/Named.wav", "length": 3}}})");
+  struct Case {
+    const char* id;
+    float length;
+    const char* file;
+  } cases[] = {{"clips/Made", 0.5f, "audio/cache/Made.wav"},
+               {"clips/NotMade", 1.25f, ""},
+               {"clips/Garbled", 0.3f, ""},
+               {"clips/Named", 0.75f, "audio/elsewhere/Named.wav"}};
+  for (const Case& c : cases) {
+    std::string error;
+    AudioClip* clip = AudioClip::Load(c.id, error);
+    ASSERT_NE(clip, nullptr) << c.id << ": " << error;
+    EXPECT_FLOAT_EQ(clip->length, c.length) << c.id;
+    EXPECT_EQ(clip->file, c.file) << c.id;
+  }
+  EXPECT_TRUE(w.log().Contains(LogLevel::Warning, "clips/Garbled"));
+  Write("audio/clips.json", R"({"generated": 3, "clips": {"clips/Other": {"length": 1}}})");
+  std::string error;
+  EXPECT_EQ(AudioClip::Load("clips/Other", error), nullptr);
+  EXPECT_NE(error.find("$.generated"), std::string::npos) << error;
+}
+
 TEST_F(AudioTest, ClipLengthComesFromTheFileElseFromTheManifest) {
   World w;
   Write("audio/voice/Wav.wav", Wav(1.5f, 8000, 1));

@@ -1,4 +1,6 @@
 // Clips and the "clips/" loader: the manifest content/audio/clips.json names every clip.
+// A clip without a "file" takes <name>.wav from the manifest's "generated" folder (under audio/)
+// when that file exists: sounds made at build time, never kept in the source tree.
 #include <filesystem>
 
 #include "audio/audio_internal.h"
@@ -17,9 +19,10 @@ struct ManifestCache {
   std::filesystem::path file;
   std::filesystem::file_time_type stamp;
   nlohmann::json clips;
+  std::string generated;  // folder under audio/ of the files made at build time; "" for none
 };
 
-const nlohmann::json* Manifest(std::string& error) {
+const ManifestCache* Manifest(std::string& error) {
   static ManifestCache cache;
   std::filesystem::path file = Content::Path(kManifest);
   std::error_code ec;
@@ -28,15 +31,23 @@ const nlohmann::json* Manifest(std::string& error) {
     error = file.string() + ": cannot open the clip manifest";
     return nullptr;
   }
-  if (cache.file == file && cache.stamp == stamp && !cache.clips.is_null()) return &cache.clips;
+  if (cache.file == file && cache.stamp == stamp && !cache.clips.is_null()) return &cache;
   auto j = Content::ReadJson(file, error);
   if (!j) return nullptr;
   if (!j->is_object() || !j->contains("clips") || !(*j)["clips"].is_object()) {
     error = file.string() + ": $.clips: expected an object of clip id to {\"file\", \"length\"}";
     return nullptr;
   }
-  cache = {file, stamp, (*j)["clips"]};
-  return &cache.clips;
+  std::string generated;
+  if (j->contains("generated")) {
+    if (!(*j)["generated"].is_string()) {
+      error = file.string() + ": $.generated: expected the folder (under audio/) of the sounds made at build time";
+      return nullptr;
+    }
+    generated = (*j)["generated"].get<std::string>();
+  }
+  cache = {file, stamp, (*j)["clips"], generated};
+  return &cache;
 }
 
 std::string NameOf(const std::string& id) {
@@ -45,12 +56,13 @@ std::string NameOf(const std::string& id) {
 }
 
 std::unique_ptr<Asset> LoadClip(const std::string& id, std::string& error) {
-  const nlohmann::json* clips = Manifest(error);
-  if (!clips) {
+  const ManifestCache* manifest = Manifest(error);
+  if (!manifest) {
     error = "clip \"" + id + "\": " + error;
     return nullptr;
   }
   const std::string where = Content::Path(kManifest).string() + ": $.clips[\"" + id + "\"]";
+  const nlohmann::json* clips = &manifest->clips;
   auto it = clips->find(id);
   if (it == clips->end()) {
     error = "clip \"" + id + "\" is not listed in " + Content::Path(kManifest).string();
@@ -101,6 +113,23 @@ std::unique_ptr<Asset> LoadClip(const std::string& id, std::string& error) {
       } else {
         error = "clip \"" + id + "\": " + fileError;
         return nullptr;
+      }
+    }
+  }
+  if (!e.contains("file") && !manifest->generated.empty()) {
+    std::string rel = "audio/" + manifest->generated + "/" + clip->name + ".wav";
+    std::filesystem::path path = Content::Path(rel);
+    audio::SoundInfo info;
+    std::string fileError;
+    if (std::filesystem::exists(path)) {
+      if (audio::ReadSoundInfo(path.string(), info, fileError)) {
+        clip->file = rel;
+        clip->length = info.length;
+        clip->frequency = info.frequency;
+        clip->channels = info.channels;
+        haveLength = true;
+      } else {
+        Log::Warning("clip \"" + id + "\": " + fileError + "; playing silence for its listed length");
       }
     }
   }

@@ -6,6 +6,7 @@
 #include "audio/SoundManager.h"
 #include "audio/SoundsData.h"
 #include "engine/audio.h"
+#include "engine/scene.h"
 #include "engine/ui.h"
 #include "flow/GameManager.h"
 #include "flow/UI_Manager.h"
@@ -109,8 +110,11 @@ TEST(GameManagerTest, SkipPunishmentNowLoadsGamePlayWhateverScene1Says) {
   EXPECT_EQ(gm->scene1, "StartingCutScene");
   gm->scene1 = "SomewhereElse";
   gm->SkipPunishmentNow();
-  EXPECT_TRUE(world.log().Contains(engine::LogLevel::Error, "\"GamePlay\""));
+  world.Step(1);
+  EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "GamePlay");
   EXPECT_FALSE(world.log().Contains(engine::LogLevel::Error, "SomewhereElse"));
+  gm = world.CreateWith<GameManager>("GM2");
+  gm->scene1 = "SomewhereElse";
   gm->MainMenu();
   EXPECT_TRUE(world.log().Contains(engine::LogLevel::Error, "SomewhereElse"));
 }

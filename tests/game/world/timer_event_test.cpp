@@ -8,6 +8,7 @@
 #include "analytics/AnalyticsManager.h"
 #include "audio/ApplicationManager.h"
 #include "enemy/DoorBell.h"
+#include "engine/prefs.h"
 #include "engine/services.h"
 #include "game_world.h"
 #include "world/TargetIndicatorManager.h"
@@ -34,9 +35,10 @@ TEST(TimerEventTest, RingingTheBellSendsItsFunnelNameWithTheMinuteLabelAndRoom) 
   {
     gametest::GameWorld world;
     ApplicationManager::ResetForTests();
+    engine::Prefs::SetString("SavedLevelString", "103");  // the third play minute of an earlier run
     ASSERT_TRUE(world.LoadSceneJson(R"({"objects": [
       {"name": "Analytics", "components": [{"type": "AnalyticsManager"}, {"type": "AnalyticsStarter"}]},
-      {"name": "Guidance", "components": [{"type": "TargetIndicatorManager", "LevelString": "103"}]},
+      {"name": "Guidance", "components": [{"type": "TargetIndicatorManager"}]},
       {"name": "GM", "components": [{"type": "GameManager", "_targetIndicatorManager": {"ref": "Guidance"}}]},
       {"name": "Bell", "tag": "DoorBell", "components": [{"type": "DoorBell"},
         {"type": "EventName", "funnelEventName": "DoorBell"}]}]})"))

@@ -1,0 +1,90 @@
+// The house as content: the boy's capsule walks through every doorway of the house, and the
+// mother's three places lie on one connected navigation mesh.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <ostream>
+#include <string>
+
+#include "engine/navigation.h"
+#include "engine/physics.h"
+#include "game/game_world.h"
+
+namespace {
+
+using engine::Vector3;
+
+struct Walk {
+  const char* doorway;
+  Vector3 from, to;
+};
+void PrintTo(const Walk& walk, std::ostream* os) { *os << walk.doorway; }
+
+// Walks as the player does: a step sideways and a little down each frame, so the capsule
+// stays on the floor and steps up where it may.
+class HouseTest : public ::testing::TestWithParam<Walk> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(w.LoadScene("GamePlay")) << w.error();
+    w.Step(2);
+  }
+  gametest::GameWorld w;
+};
+
+TEST_P(HouseTest, TheBoyWalksThroughTheDoorway) {
+  const Walk& walk = GetParam();
+  engine::SceneObject* boy = w.Find("Player");
+  ASSERT_NE(boy, nullptr);
+  auto* cc = boy->GetComponent<engine::CharacterController>();
+  boy->transform()->setPosition(walk.from);
+  Vector3 flat = walk.to - walk.from;
+  flat.y = 0;
+  const float length = flat.magnitude();
+  const Vector3 step = flat.normalized() * 0.05f;
+  for (int i = 0; i * 0.05f < length + 0.5f; ++i) {
+    cc->Move(step + Vector3{0, -0.05f, 0});
+    Vector3 at = boy->transform()->position() - walk.from;
+    at.y = 0;
+    if (at.magnitude() >= length) break;
+  }
+  Vector3 end = boy->transform()->position();
+  EXPECT_NEAR(end.x, walk.to.x, 0.1) << walk.doorway;
+  EXPECT_NEAR(end.z, walk.to.z, 0.1) << walk.doorway;
+  EXPECT_LT(end.y, 0.2) << walk.doorway << ": stayed on the floor";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Doorways, HouseTest,
+    ::testing::Values(Walk{"door 1, his room to the hall", {6.5f, 0.1f, 4.0f}, {1.0f, 0, 4.0f}},
+                      Walk{"the kitchen doorway", {0, 0.1f, 3.5f}, {-5.0f, 0, 3.5f}},
+                      Walk{"the back door", {-6.0f, 0.1f, 3.5f}, {-12.0f, 0, 3.5f}},
+                      Walk{"door 2, the store room", {0, 0.1f, -3.5f}, {-5.0f, 0, -3.5f}},
+                      Walk{"the living-room doorway", {0, 0.1f, -3.0f}, {5.0f, 0, -3.0f}},
+                      Walk{"the front door to the porch", {0, 0.1f, -5.0f}, {0, 0, -9.5f}}),
+    [](const ::testing::TestParamInfo<Walk>& info) {
+      std::string name;
+      for (const char* c = info.param.doorway; *c; ++c)
+        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+      return name;
+    });
+
+TEST(HouseNavigationTest, HerPlacesAreOnOneMeshAndConnected) {
+  gametest::GameWorld w;
+  ASSERT_TRUE(w.LoadScene("GamePlay")) << w.error();
+  w.Step(1);
+  ASSERT_TRUE(engine::NavMesh::HasMesh());
+  const char* places[] = {"House/Kitchen/MomPlace", "House/BoyRoom/RoomPoint", "House/Porch/OutsidePoint",
+                          "House/Garden/MeatPoint", "House/Garden/DigSite"};
+  Vector3 sink = w.Find(places[0])->transform()->position();
+  for (const char* place : places) {
+    engine::SceneObject* o = w.Find(place);
+    ASSERT_NE(o, nullptr) << place;
+    engine::NavMeshHit hit;
+    ASSERT_TRUE(engine::NavMesh::SamplePosition(o->transform()->position(), hit, 0.3f, engine::NavMesh::AllAreas)) << place;
+    engine::NavMeshPath path;
+    engine::NavMesh::CalculatePath(sink, o->transform()->position(), engine::NavMesh::AllAreas, path);
+    EXPECT_EQ(path.status, engine::NavMeshPathStatus::PathComplete) << "from her sink to " << place;
+  }
+}
+
+}  // namespace

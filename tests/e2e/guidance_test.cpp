@@ -1,0 +1,122 @@
+// The guidance's development scene run by the sim with its input file, read as a player's
+// story: the first move opens the tutorial, its free hint marks the room key and draws the
+// line, the boy walks the line and takes the key, a rewarded hint follows, each new room is
+// reported, the settings' toggles are turned off, and the first play minute is stored.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "e2e/sim_run.h"
+
+using nlohmann::json;
+
+namespace {
+
+using e2e::RunSim;
+using e2e::SimRun;
+
+std::string InputFile() {
+  const char* root = std::getenv("SNEAKOUT_CONTENT_DIR");
+  std::filesystem::path content = root ? root : "content";
+  return (content / "scenes/dev/Guidance.input.jsonl").string();
+}
+
+class GuidanceScene : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    run_ = new SimRun(RunSim("--scene dev/Guidance --input " + InputFile() + " --seconds 66 --trace"));
+  }
+  static void TearDownTestSuite() {
+    delete run_;
+    run_ = nullptr;
+  }
+  static const SimRun& Run() { return *run_; }
+
+  // The frame of the first event for which `match` holds; -1 when there is none.
+  template <class Match>
+  static int FirstFrame(Match match) {
+    for (const json& e : Run().events)
+      if (match(e)) return e["frame"].get<int>();
+    return -1;
+  }
+  static int PrefsSet(const std::string& key, const json& value) {
+    return FirstFrame([&](const json& e) {
+      return e["event"] == "prefs" && e.value("key", "") == key && e.value("op", "") == "set" && e["value"] == value;
+    });
+  }
+  static int Indicator(const std::string& object, bool on) {
+    return FirstFrame([&](const json& e) {
+      return e["event"] == "ui" && e.value("object", "") == object && e.contains("indicator") && e["indicator"] == on;
+    });
+  }
+
+  static SimRun* run_;
+};
+SimRun* GuidanceScene::run_ = nullptr;
+
+TEST_F(GuidanceScene, RunsCleanly) {
+  EXPECT_EQ(Run().status, 0) << Run().errors;
+  for (const json& e : Run().events) {
+    if (e["event"] != "log") continue;
+    EXPECT_NE(e.value("level", ""), "error") << e.dump();
+  }
+}
+
+TEST_F(GuidanceScene, FreeTutorialHintMarksTheKeyAndDrawsItsLine) {
+  const int tutorial = PrefsSet("isTutorial", 1);
+  const int marked = Indicator("RoomKey", true);
+  const int drawn = FirstFrame([](const json& e) {
+    return e["event"] == "state" && e.value("object", "") == "HintPath" && e.value("field", "") == "pathPoints" &&
+           e["value"].get<int>() >= 2;
+  });
+  ASSERT_GT(tutorial, 0) << "the first move opens the tutorial";
+  EXPECT_GT(marked, tutorial) << "the free hint comes from the tutorial panel";
+  EXPECT_EQ(drawn, marked) << "the line is drawn the frame the key is marked";
+  EXPECT_NE(Indicator("BedroomDoor", true), marked) << "the free hint marks the first objective only";
+}
+
+TEST_F(GuidanceScene, EachNewRoomIsReportedOnce) {
+  std::vector<std::string> rooms;
+  for (const json& e : Run().events)
+    if (e["event"] == "analytics" && e.value("name", "") == "Location_details")
+      rooms.push_back(e["params"]["sublocation"].get<std::string>());
+  EXPECT_EQ(rooms, (std::vector<std::string>{"PlayerIn_Bedroom", "PlayerIn_Hall", "PlayerIn_Bedroom"}));
+}
+
+TEST_F(GuidanceScene, TogglesStoreTheirKeysOff) {
+  const int music = PrefsSet("music_enabled", 0);
+  const int sound = PrefsSet("sound_enabled", 0);
+  const int vibration = PrefsSet("vibration_enabled", 0);
+  EXPECT_GT(music, 0);
+  EXPECT_GT(sound, music);
+  EXPECT_GT(vibration, sound);
+  EXPECT_GT(FirstFrame([](const json& e) {
+              return e["event"] == "ui" && e.value("sprite", "") == "sprites/MusicOff";
+            }),
+            0)
+      << "the music button shows off";
+}
+
+TEST_F(GuidanceScene, FirstPlayMinuteIsStoredAs102) {
+  const int stored = PrefsSet("SavedLevelString", "102");
+  ASSERT_GT(stored, 0);
+  for (const json& e : Run().events)
+    if (e["frame"].get<int>() == stored && e["event"] == "prefs" && e.value("key", "") == "SavedLevelString") {
+      EXPECT_GE(e["t"].get<double>(), 60.0) << "a minute of game time, the settings' pause not counted";
+      EXPECT_LT(e["t"].get<double>(), 60.1);
+    }
+}
+
+TEST_F(GuidanceScene, HallLampBlinksEverySecond) {
+  std::vector<double> switches;
+  for (const json& e : Run().events)
+    if (e["event"] == "state" && e.value("object", "") == "HallLamp" && e.value("field", "") == "light")
+      switches.push_back(e["t"].get<double>());
+  ASSERT_GE(switches.size(), 20u);
+  for (size_t i = 1; i < 6; ++i) EXPECT_NEAR(switches[i] - switches[i - 1], 1.0, 0.02) << i;
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+// The house as a player meets it, run in the sim and read from its trace: her whole check
+// cycle with the boy in his room, and a catch in the hall that ends in the first chore.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "e2e/sim_run.h"
+
+using nlohmann::json;
+
+namespace {
+
+struct Step {
+  std::string what;
+  std::function<bool(const json&)> matches;
+};
+Step Said(const std::string& text) {
+  return {"line \"" + text + "\"", [=](const json& e) { return e["event"] == "dialogue" && e["text"] == text; }};
+}
+Step Sound(const std::string& clip) {
+  return {"sound " + clip, [=](const json& e) { return e["event"] == "sound" && e["clip"] == clip; }};
+}
+Step State(const std::string& object, const std::string& field, const json& value) {
+  return {object + "." + field + " = " + value.dump(), [=](const json& e) {
+            return e["event"] == "state" && e["object"] == object && e["field"] == field && e["value"] == value;
+          }};
+}
+Step Anim(const std::string& object, const std::string& state) {
+  return {"anim " + object + " " + state,
+          [=](const json& e) { return e["event"] == "anim" && e["object"] == object && e["state"] == state; }};
+}
+Step Music(const std::string& track) {
+  return {"music " + track, [=](const json& e) { return e["event"] == "music" && e["track"] == track; }};
+}
+Step Scene(const std::string& name) {
+  return {"scene " + name, [=](const json& e) { return e["event"] == "scene" && e["name"] == name; }};
+}
+Step Pref(const std::string& key, int value) {
+  return {"prefs " + key + " = " + std::to_string(value), [=](const json& e) {
+            return e["event"] == "prefs" && e["key"] == key && e["op"] == "set" && e["value"] == value;
+          }};
+}
+
+// Finds the steps in order; the time of each match, stopping at the first one missing.
+std::vector<double> InOrder(const e2e::SimRun& run, const std::vector<Step>& steps) {
+  std::vector<double> times;
+  size_t next = 0;
+  for (const Step& s : steps) {
+    while (next < run.events.size() && !s.matches(run.events[next])) ++next;
+    if (next == run.events.size()) {
+      ADD_FAILURE() << "not in the trace after the steps before it: " << s.what;
+      return times;
+    }
+    times.push_back(run.events[next]["t"].get<double>());
+    ++next;
+  }
+  return times;
+}
+
+std::vector<std::string> ErrorLines(const e2e::SimRun& run) {
+  std::vector<std::string> out;
+  for (const json& e : run.events)
+    if (e["event"] == "log" && (e["level"] == "error" || e["level"] == "warning")) out.push_back(e.dump());
+  return out;
+}
+
+// A data folder in which the first-move tutorial was done in an earlier session, so her
+// countdown runs from the start.
+class HouseRun {
+ public:
+  explicit HouseRun(const std::string& args) {
+    static int n = 0;
+    dir_ = std::filesystem::temp_directory_path() /
+           ("sneakout-house-" + std::to_string(getpid()) + "-" + std::to_string(++n));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    std::ofstream(dir_ / "prefs.json") << R"({"version": 1, "entries": {"isTutorial": {"type": "int", "value": 1}}})";
+    run = e2e::RunSim(args + " --data-dir " + dir_.string());
+  }
+  ~HouseRun() { std::filesystem::remove_all(dir_); }
+  e2e::SimRun run;
+
+ private:
+  std::filesystem::path dir_;
+};
+
+std::string Content(const std::string& rel) {
+  const char* root = std::getenv("SNEAKOUT_CONTENT_DIR");
+  return ((root ? std::filesystem::path(root) : std::filesystem::path("content")) / rel).string();
+}
+
+TEST(HouseTest, WithTheBoyStillInHisRoomSheChecksItAndGoesBackToTheSink) {
+  HouseRun h("--scene GamePlay --seconds 120 --seed 1 --trace");
+  const e2e::SimRun& run = h.run;
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_TRUE(ErrorLines(run).empty()) << ErrorLines(run).front();
+
+  const std::vector<Step> steps = {
+      Anim("Mother", "Washing"),  // at the sink from the start
+      Music("GameplaySound"),     // his room is an in-house zone
+      Said("I should check on the boy. "),
+      Sound("clips/Clock"),
+      State("Mother", "currentState", "CheckingRoom"),
+      Sound("clips/Train"),
+      Said("Well!"),
+      Said("Wait a second... something\u2019s wrong here."),
+      Said("Okay, everything seems normal. My son\u2019s in his room."),
+      Sound("clips/SonInRoom"),
+      State("Mother", "currentState", "ReturningToOriginal"),
+      Anim("Mother", "Walking"),
+      Sound("clips/MomStepRight"),
+      Sound("clips/MomStepLeft"),
+      Anim("Mother", "Washing"),  // back at the sink
+      Said("I should check on the boy. "),  // the next countdown
+  };
+  std::vector<double> t = InOrder(run, steps);
+  ASSERT_EQ(t.size(), steps.size());
+  // The countdown is drawn between the configured 30 and 60 s; the warning comes 15 s before it ends.
+  const double warning = t[2], checking = t[4], arrived = t[6], back = t[10], atSink = t[14], next = t[15];
+  EXPECT_GE(checking, 30.0);
+  EXPECT_LE(checking, 60.1);
+  EXPECT_NEAR(checking - warning, 15.0, 0.05);
+  // Through the kitchen doorway and across the hall to his door: a few seconds' walk.
+  EXPECT_GT(arrived - checking, 2.0);
+  EXPECT_LT(arrived - checking, 10.0);
+  EXPECT_NEAR(back - arrived, 5.5, 0.05);
+  EXPECT_GT(atSink - back, 2.0);
+  // The new countdown runs while she walks back.
+  EXPECT_GE(next - back, 30.0 - 15.0 - 0.05);
+  EXPECT_LE(next - back, 60.0 - 15.0 + 0.05);
+  int loads = 0;
+  for (const json& e : run.events) loads += e["event"] == "scene";
+  EXPECT_EQ(loads, 1) << "only the house's own load while he stays in his room";
+}
+
+TEST(HouseTest, SlippingOutDuringHerCheckEndsInACatchInTheHallAndTheFirstChore) {
+  HouseRun h("--scene GamePlay --seconds 90 --seed 1 --trace --input " + Content("scenes/GamePlay.catch.input.jsonl"));
+  const e2e::SimRun& run = h.run;
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const std::vector<Step> steps = {
+      State("Mother", "currentState", "CheckingRoom"),
+      Said("Well!"),
+      State("Player", "CurrentMoveCondition", "Walk"),  // out of the door past her
+      Sound("clips/StepConcreteLeft"),                   // on the hall floor
+      State("Mother", "currentState", "MoveToDynamicLocation"),
+      State("Vision", "isSoundTrigger", false),
+      State("Player", "CanMove", false),
+      Said("Alax, there you are. You\u2019ve been sneaking around again."),
+      Said("This time, no excuses"),
+      Said("Come Here"),
+      Sound("clips/MomSlap"),
+      Anim("Fade", "FadeOut"),
+      Pref("FailedAttempts", 1),
+      Pref("CurrentSceneIndex", 1),
+      Scene("punish/Sweeping"),
+  };
+  std::vector<double> t = InOrder(run, steps);
+  ASSERT_EQ(t.size(), steps.size());
+  EXPECT_NEAR(t[11] - t[10], 1.0, 0.02) << "the fade a second after the slap";
+}
+
+}  // namespace
