@@ -12,6 +12,7 @@
 #include "flow/UI_Manager.h"
 #include "player/move/core/Player.h"
 #include "world/TargetIndicatorManager.h"
+#include "world/doors/DoorInventory.h"
 
 SoundsData* GameManager::Clips() {
   GameManager* gm = Instance.get();
@@ -28,6 +29,7 @@ void GameManager::Reflect(engine::Reflector& r) {
   r.field("_femaleAI", _femaleAI);                              // the mother
   r.field("scene1", scene1);                                    // default "StartingCutScene"
   r.field("PlayerCanvas", PlayerCanvas);                        // player control canvas
+  r.field("doorInventory", doorInventory);                      // DoorInventory
 }
 
 void GameManager::Awake() {

@@ -13,6 +13,7 @@ class TargetIndicatorManager;
 class SoundsData;
 class RandomDialogues;
 class FemaleAI;
+class DoorInventory;
 
 class GameManager : public engine::Behaviour {
  public:
@@ -31,6 +32,7 @@ class GameManager : public engine::Behaviour {
   engine::Ref<FemaleAI> _femaleAI;                               // the mother
   std::string scene1 = "StartingCutScene";                       // loaded by MainMenu and GameFailed
   engine::Ref<engine::SceneObject> PlayerCanvas;                 // the player's control canvas
+  engine::Ref<DoorInventory> doorInventory;                      // the door registry
 
   void Reflect(engine::Reflector& r) override;
   void Awake() override;

@@ -1,6 +1,7 @@
 #include "engine/content.h"
 #include "tasks/DogController.h"
 #include "tasks/DogTriggerArea.h"
+#include "tasks/MeatBox.h"
 #include "tasks/PunishmentStub.h"
 
 namespace game {
@@ -12,6 +13,7 @@ void RegisterTasks(engine::ComponentRegistry& registry) {
       .Method("StartEating", &DogController::StartEating)
       .Method("PlayBarkingSound", &DogController::PlayBarkingSound);
   registry.Register<DogTriggerArea>("DogTriggerArea");
+  registry.Register<MeatBox>("MeatBox").Method("EnableMeat", &MeatBox::EnableMeat);
   registry.Register<PunishmentStub>("PunishmentStub").Method("LoadNextScene", &PunishmentStub::LoadNextScene);
 }
 }  // namespace game

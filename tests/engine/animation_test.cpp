@@ -427,6 +427,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadContent{"EventPastTheEnd",
                    R"({"states": [{"name": "A", "clip": {"length": 1, "events": [{"time": 2, "function": "F"}]}}]})",
                    "$.states[0].clip.length", "past the clip's end"},
+        BadContent{"MisspeltCurveMember",
+                   R"({"states": [{"name": "A", "clip": {"curves": [{"pth": "Leaf", "property": "alpha", "keys": [[0, 1]]}]}}]})",
+                   "$.states[0].clip.curves[0].pth", "unknown member \"pth\""},
+        BadContent{"EventWithoutFunction",
+                   R"({"states": [{"name": "A", "clip": {"events": [{"time": 0}, {"time": -1, "function": "F"}]}}]})",
+                   "$.states[0].clip.events[0].function", "needs \"time\" and \"function\""},
         BadContent{"MissingClipFile", R"({"states": [{"name": "A", "clip": "anim/clips/DoesNotExist"}]})",
                    "$.states[0].clip", "cannot load clip \"anim/clips/DoesNotExist\""}),
     [](const auto& p) { return std::string(p.param.name); });

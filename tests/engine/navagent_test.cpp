@@ -483,11 +483,20 @@ TEST(NavAgentScene, SceneLoadBuildsTheMeshFromStaticColliders) {
   ASSERT_TRUE(world.LoadSceneJson(TwoRoomScene(R"("navigation": false)"), "Cutscene"));
   EXPECT_FALSE(NavMesh::HasMesh());
 
-  // A malformed member is reported with the scene and the member, and the mesh still comes.
-  ASSERT_TRUE(world.LoadSceneJson(TwoRoomScene(R"("navigation": {"agentHeight": "tall"})"), "Broken"));
-  EXPECT_TRUE(NavMesh::HasMesh());
-  EXPECT_TRUE(world.log().Contains(LogLevel::Error,
-                                   "scene \"Broken\": settings.navigation.agentHeight: expected a number"));
+  // A malformed or unknown member fails the load as any other scene field does, naming the
+  // file and the JSON path; the scene before it stays, mesh and all.
+  ASSERT_TRUE(world.LoadSceneJson(TwoRoomScene(""), "House"));
+  const std::pair<const char*, const char*> broken[] = {
+      {R"({"agentHeight": "tall"})", "$.settings.navigation.agentHeight: expected a number"},
+      {R"({"agentHieght": 2})", "$.settings.navigation.agentHieght: unknown member"},
+  };
+  for (auto [navigation, error] : broken) {
+    SCOPED_TRACE(navigation);
+    EXPECT_FALSE(world.LoadSceneJson(TwoRoomScene(std::string(R"("navigation": )") + navigation), "Broken"));
+    EXPECT_NE(world.error().find(std::string("Broken: ") + error), std::string::npos) << world.error();
+    EXPECT_EQ(Runtime::Get().activeSceneName(), "House");
+    EXPECT_TRUE(NavMesh::HasMesh());
+  }
 }
 
 TEST(NavAgentScene, SceneWithoutAgentsStillGetsItsMesh) {
@@ -523,7 +532,7 @@ TEST(NavSceneSettings, ReadsTheNavigationMember) {
        nullptr},
       {"not an object", R"({"navigation": 5})", true, 0.5f, 45,
        "settings.navigation: expected an object"},
-      {"wrong type", R"({"navigation": {"agentRadius": "big", "agentSlope": 30}})", true, 0.5f, 30,
+      {"wrong type", R"({"navigation": {"agentRadius": "big", "agentSlope": 30}})", true, 0.5f, 45,
        "settings.navigation.agentRadius: expected a number"},
       {"misspelt", R"({"navigation": {"agentRaduis": 0.3}})", true, 0.5f, 45,
        "settings.navigation.agentRaduis: unknown member"},

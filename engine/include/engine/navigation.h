@@ -8,7 +8,7 @@
 // NavMeshAgent walks its object along paths on that mesh in phase 8 of the frame; the
 // NavigationSystem below moves every agent and builds the mesh when a scene loads.
 #include <cstdint>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
@@ -17,6 +17,8 @@
 #include "engine/runtime.h"
 
 namespace engine {
+
+class LoadContext;
 
 // How the mesh is carved for the one agent size the scene uses. Units are world units and
 // degrees; the cell sizes trade build time against how closely the mesh follows the walls.
@@ -216,7 +218,9 @@ class NavMeshAgent : public Behaviour {
 //   absent or true: default NavMeshBuildSettings; false: no mesh;
 //   {"agentRadius": 0.5, "agentHeight": 2, "agentClimb": 0.4, "agentSlope": 45,
 //    "cellSize": 0, "cellHeight": 0}: any subset, the rest default.
-// A malformed member logs an error naming it and is left at its default. A mesh that cannot be
+// The scene loader reads the member as it reads the rest of the scene: an unknown member or a
+// value of the wrong form fails the load naming file and JSON path. Values that are well formed
+// but cannot build a mesh (a slope of 95) log an error and build with the defaults. A mesh that cannot be
 // built is an error when the scene has agents or asks for navigation; otherwise (a menu, a
 // physics test) it is only noted, as is a scene without static colliders.
 class NavigationSystem : public System {
@@ -232,7 +236,11 @@ class NavigationSystem : public System {
   static bool BuildForScene(const nlohmann::json& sceneSettings, const std::vector<Vector3>& vertices,
                             const std::vector<int>& indices, const std::string& scene,
                             bool agentsPresent);
-  // Reads the "navigation" member; false when it says there is no mesh. Errors are logged.
+  // Reads the "navigation" member of a scene's settings (`ctx` stands at "settings"); false
+  // when it says there is no mesh. A malformed member fails through `ctx`.
+  static bool ReadSettings(const nlohmann::json& sceneSettings, LoadContext& ctx, NavMeshBuildSettings& out);
+  // The same for settings that were not loaded with a scene: a malformed member is logged
+  // naming the scene, and the defaults are used.
   static bool ReadSettings(const nlohmann::json& sceneSettings, const std::string& scene,
                            NavMeshBuildSettings& out);
 

@@ -3,8 +3,11 @@
 //   void Reflect(Reflector& r) override { Base::Reflect(r); r.field("timer", timer); }
 // and the same list serves scene files, prefab overrides, JSON records, Instantiate,
 // content checks and the inspector.
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
+// The whole library, not its forward declarations: the field traits below read JSON inline.
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
@@ -55,6 +58,58 @@ class LoadContext {
     Scope(LoadContext& c, std::string segment) : ctx(c) { ctx.path.push_back(std::move(segment)); }
     ~Scope() { ctx.path.pop_back(); }
   };
+
+  // ---- reading by hand ----
+  // Files that are not field lists (clips, controllers, timelines, input scripts, scene
+  // settings) read through these, so every file names its file, JSON path and the expected
+  // form the same way, and an unknown member fails everywhere.
+
+  // "expected <form>, got <value>".
+  [[noreturn]] void Expect(const std::string& form, const nlohmann::json& got) const;
+  // "<what>, got <value>", for messages that say the fix their own way.
+  [[noreturn]] void FailGot(const std::string& what, const nlohmann::json& got) const;
+  // A value as a message shows it: short, and safe for any value.
+  static std::string Shown(const nlohmann::json& j);
+  // The member `key`, or null.
+  static const nlohmann::json* Member(const nlohmann::json& obj, const char* key);
+  // Fails on a member not in `known`, at that member's path; the message lists them.
+  void OnlyKeys(const nlohmann::json& obj, std::initializer_list<const char*> known);
+  const nlohmann::json& Object(const nlohmann::json& j, const std::string& form) const;
+  const nlohmann::json& Array(const nlohmann::json& j) const;
+  float Float(const nlohmann::json& j) const;
+  double Double(const nlohmann::json& j) const;
+  // An integer in [lowest, highest]; `what` says the form when it is not.
+  std::int64_t Integer(const nlohmann::json& j, std::int64_t lowest, std::int64_t highest,
+                       const std::string& what) const;
+  std::string String(const nlohmann::json& j) const;
+  bool Bool(const nlohmann::json& j) const;
+
+  // Calls `each(element)` for every element of the list `list`, with "[i]" on the path.
+  template <class F>
+  void ForEach(const nlohmann::json& list, F&& each) {
+    Array(list);
+    for (size_t i = 0; i < list.size(); ++i) {
+      Scope s(*this, "[" + std::to_string(i) + "]");
+      each(list[i]);
+    }
+  }
+  // Calls `read(value)` with the member's name on the path when `obj` has `key`.
+  template <class F>
+  bool IfMember(const nlohmann::json& obj, const char* key, F&& read) {
+    const nlohmann::json* v = Member(obj, key);
+    if (!v) return false;
+    Scope s(*this, key);
+    read(*v);
+    return true;
+  }
+  // As IfMember, but a missing member fails with `missing` on the member's path.
+  template <class F>
+  void Required(const nlohmann::json& obj, const char* key, const std::string& missing, F&& read) {
+    if (!IfMember(obj, key, read)) {
+      Scope s(*this, key);
+      Fail(missing);
+    }
+  }
 
   // Scene references may point forward, so they are set once every object exists.
   // `set` gets null when `objectPath` is null in the file; an unresolved path is an error.

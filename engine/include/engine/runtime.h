@@ -13,7 +13,7 @@
 // 11. end of frame: EndOfFrame waits resume; deferred destroys happen
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -90,31 +90,13 @@ class Runtime {
   }
   void AddSystem(std::unique_ptr<System> system);
 
-  // ---- used by the object model, loader and routines ----
-  SceneObject* NewObject(const std::string& name, Transform* parent);
-  void Register(Component* c);    // a component was added to an object
-  void Activate(SceneObject* obj);  // after creation in batch or at once
-  void BeginBatch();  // scene loading: hold Awake/OnEnable until EndBatch
-  void EndBatch(const std::vector<SceneObject*>& order);
-  bool inBatch() const { return batchDepth_ > 0; }
-  void OnActiveChanged(SceneObject* obj, bool wasActive);
-  void OnEnabledChanged(Behaviour* b, bool wasActiveAndEnabled);
-  void RequestDestroy(SceneObject* obj, float delay);
-  void RequestDestroy(Component* c);
-  void MarkKept(SceneObject* obj);
+  // ---- what game code may read of the running scene ----
   const std::vector<SceneObject*>& objects() const { return objects_; }
-  // Destroys an object and its children at once (scene loads, rollback of a failed load).
-  void DestroyNow(SceneObject* obj) { FreeObject(obj); }
   const std::string& activeSceneName() const { return activeScene_; }
-  void SetActiveScene(const std::string& name, int buildIndex) {
-    activeScene_ = name;
-    activeBuildIndex_ = buildIndex;
-  }
   int activeBuildIndex() const { return activeBuildIndex_; }
-  void SetPendingLoad(std::function<void()> load) { pendingLoad_ = std::move(load); }
   bool hasPendingLoad() const { return static_cast<bool>(pendingLoad_); }
-  void NotifySceneLoaded(const nlohmann::json& settings);
 
+  // ---- routines and delayed calls (Behaviour's StartRoutine, Invoke and their kin) ----
   RoutineHandle StartRoutine(Behaviour* owner, Routine routine);
   void StopRoutine(Behaviour* owner, RoutineHandle h);
   void StopAllRoutines(Behaviour* owner);
@@ -130,6 +112,29 @@ class Runtime {
   std::function<void(float unscaledDt)> readInput;
 
  private:
+  // The object model and the scene loader reach the rest through the engine's own
+  // core/runtime_plumbing.h; no game code calls it.
+  friend class RuntimePlumbing;
+  SceneObject* NewObject(const std::string& name, Transform* parent);
+  void Register(Component* c);      // a component was added to an object
+  void Activate(SceneObject* obj);  // after creation in batch or at once
+  void BeginBatch();                // scene loading: hold Awake/OnEnable until EndBatch
+  void EndBatch(const std::vector<SceneObject*>& order);
+  bool inBatch() const { return batchDepth_ > 0; }
+  void OnActiveChanged(SceneObject* obj, bool wasActive);
+  void OnEnabledChanged(Behaviour* b, bool wasActiveAndEnabled);
+  void RequestDestroy(SceneObject* obj, float delay);
+  void RequestDestroy(Component* c);
+  void MarkKept(SceneObject* obj);
+  // Destroys an object and its children at once (scene loads, rollback of a failed load).
+  void DestroyNow(SceneObject* obj) { FreeObject(obj); }
+  void SetActiveScene(const std::string& name, int buildIndex) {
+    activeScene_ = name;
+    activeBuildIndex_ = buildIndex;
+  }
+  void SetPendingLoad(std::function<void()> load) { pendingLoad_ = std::move(load); }
+  void NotifySceneLoaded(const nlohmann::json& settings);
+
   Runtime();
   void Awaken(SceneObject* obj);
   void EnableBehaviours(SceneObject* obj);

@@ -19,7 +19,7 @@
 // relative to the enclosing prefab's root ("." is that root), with "component": "Type"
 // where the field's type does not make the component clear. Assets by id: "clips/CheckBoy".
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 

@@ -2,6 +2,7 @@
 // The JSON-lines trace: one object per line, {"t": <game s>, "frame": <n>, "event": kind, ...}.
 // It is how the sim shows a run and how end-to-end tests observe it.
 #include <functional>
+// The whole library: callers build the trace line's fields as JSON values in place.
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>

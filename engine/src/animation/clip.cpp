@@ -199,35 +199,6 @@ void FireEvents(SceneObject* target, const std::vector<PendingEvent>& events, st
 
 // ---- reading ----
 
-const nlohmann::json* Member(const nlohmann::json& obj, const char* key) {
-  auto it = obj.find(key);
-  return it == obj.end() ? nullptr : &*it;
-}
-
-void CheckKeys(const nlohmann::json& obj, std::initializer_list<const char*> known, LoadContext& ctx) {
-  for (auto& [k, _] : obj.items()) {
-    bool ok = false;
-    std::string list;
-    for (const char* n : known) {
-      ok |= k == n;
-      list += (list.empty() ? "" : ", ") + std::string(n);
-    }
-    if (!ok) ctx.Fail("unknown key \"" + k + "\" (known keys: " + list + ")");
-  }
-}
-
-float ReadNumber(const nlohmann::json& j, LoadContext& ctx) {
-  if (!j.is_number()) ctx.Fail("expected a number, got " + j.dump());
-  double v = j.get<double>();
-  if (!std::isfinite(v)) ctx.Fail("expected a finite number");
-  return static_cast<float>(v);
-}
-
-std::string ReadString(const nlohmann::json& j, LoadContext& ctx) {
-  if (!j.is_string()) ctx.Fail("expected a string, got " + j.dump());
-  return j.get<std::string>();
-}
-
 const char* TypeWord(AnimatorParameterType t) {
   switch (t) {
     case AnimatorParameterType::Float: return "float";
@@ -238,180 +209,131 @@ const char* TypeWord(AnimatorParameterType t) {
   return "?";
 }
 
-bool ReadBool(const nlohmann::json& j, LoadContext& ctx) {
-  if (!j.is_boolean()) ctx.Fail("expected true or false, got " + j.dump());
-  return j.get<bool>();
-}
-
-const nlohmann::json& RequireArray(const nlohmann::json& j, LoadContext& ctx) {
-  if (!j.is_array()) ctx.Fail("expected a list, got " + j.dump());
-  return j;
-}
-
 namespace {
 Vector3 ReadVector(const nlohmann::json& j, LoadContext& ctx) {
-  if (!j.is_array() || j.size() != 3) ctx.Fail("expected [x, y, z], got " + j.dump());
+  if (!j.is_array() || j.size() != 3) ctx.Expect("[x, y, z]", j);
   Vector3 v;
-  for (size_t i = 0; i < 3; ++i) {
-    LoadContext::Scope s(ctx, "[" + std::to_string(i) + "]");
-    (&v.x)[i] = ReadNumber(j[i], ctx);
-  }
+  size_t i = 0;
+  ctx.ForEach(j, [&](const nlohmann::json& e) { (&v.x)[i++] = ctx.Float(e); });
   return v;
+}
+
+float ReadTime(const nlohmann::json& j, LoadContext& ctx) {
+  float t = ctx.Float(j);
+  if (t < 0) ctx.Fail("times must not be negative");
+  return t;
 }
 
 // A key is [time, value] or {"time": t, "value": v}.
 template <class V, class ReadValue>
-std::pair<float, V> ReadKey(const nlohmann::json& j, LoadContext& ctx, ReadValue&& read) {
+std::pair<float, V> ReadKey(const nlohmann::json& j, LoadContext& ctx, ReadValue&& readValue) {
+  std::pair<float, V> key{};
   if (j.is_array()) {
-    if (j.size() != 2) ctx.Fail("expected a key [time, value], got " + j.dump());
-    float t;
-    {
-      LoadContext::Scope s(ctx, "[0]");
-      t = ReadNumber(j[0], ctx);
-    }
-    LoadContext::Scope s(ctx, "[1]");
-    return {t, read(j[1], ctx)};
+    if (j.size() != 2) ctx.Expect("a key [time, value]", j);
+    size_t i = 0;
+    ctx.ForEach(j, [&](const nlohmann::json& e) {
+      if (i++ == 0) key.first = ReadTime(e, ctx);
+      else key.second = readValue(e, ctx);
+    });
+    return key;
   }
-  if (j.is_object()) {
-    CheckKeys(j, {"time", "value"}, ctx);
-    const auto* t = Member(j, "time");
-    const auto* v = Member(j, "value");
-    if (!t || !v) ctx.Fail("a key needs \"time\" and \"value\"");
-    float time;
-    {
-      LoadContext::Scope s(ctx, "time");
-      time = ReadNumber(*t, ctx);
-    }
-    LoadContext::Scope s(ctx, "value");
-    return {time, read(*v, ctx)};
-  }
-  ctx.Fail("expected a key [time, value] or {\"time\": t, \"value\": v}, got " + j.dump());
+  if (!j.is_object()) ctx.Expect("a key [time, value] or {\"time\": t, \"value\": v}", j);
+  ctx.OnlyKeys(j, {"time", "value"});
+  const std::string missing = "a key needs \"time\" and \"value\"";
+  ctx.Required(j, "time", missing, [&](const nlohmann::json& t) { key.first = ReadTime(t, ctx); });
+  ctx.Required(j, "value", missing, [&](const nlohmann::json& v) { key.second = readValue(v, ctx); });
+  return key;
 }
 
-void CheckTime(float t, LoadContext& ctx) {
-  if (t < 0) ctx.Fail("times must not be negative");
+constexpr const char* kProperties = "\"localPosition\", \"localRotation\", \"localScale\" or \"alpha\"";
+
+CurveProperty ReadProperty(const nlohmann::json& j, LoadContext& ctx) {
+  std::string prop = ctx.String(j);
+  if (prop == "localPosition") return CurveProperty::LocalPosition;
+  if (prop == "localRotation") return CurveProperty::LocalRotation;
+  if (prop == "localScale") return CurveProperty::LocalScale;
+  if (prop == "alpha") return CurveProperty::Alpha;
+  ctx.Fail("unknown property \"" + prop + "\"; expected " + kProperties);
+}
+
+// Reads a curve's "keys": at least one, each read by `readKey`.
+template <class ReadKeyF>
+void ReadKeys(const nlohmann::json& curve, const char* what, LoadContext& ctx, ReadKeyF&& readKey) {
+  ctx.Required(curve, "keys", std::string("missing; ") + what + " needs keys", [&](const nlohmann::json& keys) {
+    ctx.Array(keys);
+    if (keys.empty()) ctx.Fail(std::string(what) + " needs at least one key");
+    ctx.ForEach(keys, readKey);
+  });
 }
 }  // namespace
 
 std::unique_ptr<AnimationClip> ReadClip(const nlohmann::json& j, const std::string& defaultName, LoadContext& ctx) {
-  if (!j.is_object()) ctx.Fail("expected a clip object");
-  CheckKeys(j, {"name", "length", "loop", "curves", "activation", "events"}, ctx);
+  ctx.Object(j, "a clip object");
+  ctx.OnlyKeys(j, {"name", "length", "loop", "curves", "activation", "events"});
   auto clip = std::make_unique<AnimationClip>();
   clip->name = defaultName;
-  if (const auto* v = Member(j, "name")) {
-    LoadContext::Scope s(ctx, "name");
-    clip->name = ReadString(*v, ctx);
-  }
-  if (const auto* v = Member(j, "loop")) {
-    LoadContext::Scope s(ctx, "loop");
-    clip->loop = ReadBool(*v, ctx);
-  }
+  ctx.IfMember(j, "name", [&](const nlohmann::json& v) { clip->name = ctx.String(v); });
+  ctx.IfMember(j, "loop", [&](const nlohmann::json& v) { clip->loop = ctx.Bool(v); });
   float lastTime = 0;
-  if (const auto* list = Member(j, "curves")) {
-    LoadContext::Scope s(ctx, "curves");
-    RequireArray(*list, ctx);
-    for (size_t i = 0; i < list->size(); ++i) {
-      LoadContext::Scope si(ctx, "[" + std::to_string(i) + "]");
-      const auto& c = (*list)[i];
-      if (!c.is_object()) ctx.Fail("expected a curve object");
-      CheckKeys(c, {"path", "property", "keys"}, ctx);
+  ctx.IfMember(j, "curves", [&](const nlohmann::json& list) {
+    ctx.ForEach(list, [&](const nlohmann::json& c) {
+      ctx.Object(c, "a curve object");
+      ctx.OnlyKeys(c, {"path", "property", "keys"});
       TransformCurve curve;
-      if (const auto* p = Member(c, "path")) {
-        LoadContext::Scope sp(ctx, "path");
-        curve.path = ReadString(*p, ctx);
-      }
-      {
-        LoadContext::Scope sp(ctx, "property");
-        const auto* p = Member(c, "property");
-        if (!p) ctx.Fail("missing; expected \"localPosition\", \"localRotation\", \"localScale\" or \"alpha\"");
-        std::string prop = ReadString(*p, ctx);
-        if (prop == "localPosition") curve.property = CurveProperty::LocalPosition;
-        else if (prop == "localRotation") curve.property = CurveProperty::LocalRotation;
-        else if (prop == "localScale") curve.property = CurveProperty::LocalScale;
-        else if (prop == "alpha") curve.property = CurveProperty::Alpha;
-        else ctx.Fail("unknown property \"" + prop + "\"; expected \"localPosition\", \"localRotation\", \"localScale\" or \"alpha\"");
-      }
-      LoadContext::Scope sk(ctx, "keys");
-      const auto* keys = Member(c, "keys");
-      if (!keys) ctx.Fail("missing; a curve needs keys");
-      RequireArray(*keys, ctx);
-      if (keys->empty()) ctx.Fail("a curve needs at least one key");
-      for (size_t k = 0; k < keys->size(); ++k) {
-        LoadContext::Scope sk2(ctx, "[" + std::to_string(k) + "]");
+      ctx.IfMember(c, "path", [&](const nlohmann::json& p) { curve.path = ctx.String(p); });
+      ctx.Required(c, "property", std::string("missing; expected ") + kProperties,
+                   [&](const nlohmann::json& p) { curve.property = ReadProperty(p, ctx); });
+      ReadKeys(c, "a curve", ctx, [&](const nlohmann::json& k) {
         auto [t, v] = curve.property == CurveProperty::Alpha
-                          ? ReadKey<Vector3>((*keys)[k], ctx, [](const nlohmann::json& value, LoadContext& at) {
-                              return Vector3(ReadNumber(value, at), 0, 0);
+                          ? ReadKey<Vector3>(k, ctx, [](const nlohmann::json& value, LoadContext& at) {
+                              return Vector3(at.Float(value), 0, 0);
                             })
-                          : ReadKey<Vector3>((*keys)[k], ctx, ReadVector);
-        CheckTime(t, ctx);
+                          : ReadKey<Vector3>(k, ctx, ReadVector);
         curve.keys.push_back({t, v});
         lastTime = std::max(lastTime, t);
-      }
+      });
       clip->AddCurve(curve.path, curve.property, std::move(curve.keys));
-    }
-  }
-  if (const auto* list = Member(j, "activation")) {
-    LoadContext::Scope s(ctx, "activation");
-    RequireArray(*list, ctx);
-    for (size_t i = 0; i < list->size(); ++i) {
-      LoadContext::Scope si(ctx, "[" + std::to_string(i) + "]");
-      const auto& c = (*list)[i];
-      if (!c.is_object()) ctx.Fail("expected an activation curve object");
-      CheckKeys(c, {"path", "keys"}, ctx);
+    });
+  });
+  ctx.IfMember(j, "activation", [&](const nlohmann::json& list) {
+    ctx.ForEach(list, [&](const nlohmann::json& c) {
+      ctx.Object(c, "an activation curve object");
+      ctx.OnlyKeys(c, {"path", "keys"});
       std::string path;
-      if (const auto* p = Member(c, "path")) {
-        LoadContext::Scope sp(ctx, "path");
-        path = ReadString(*p, ctx);
-      }
-      LoadContext::Scope sk(ctx, "keys");
-      const auto* keys = Member(c, "keys");
-      if (!keys) ctx.Fail("missing; an activation curve needs keys");
-      RequireArray(*keys, ctx);
-      if (keys->empty()) ctx.Fail("an activation curve needs at least one key");
+      ctx.IfMember(c, "path", [&](const nlohmann::json& p) { path = ctx.String(p); });
       std::vector<ActivationKey> out;
-      for (size_t k = 0; k < keys->size(); ++k) {
-        LoadContext::Scope sk2(ctx, "[" + std::to_string(k) + "]");
-        auto [t, v] = ReadKey<bool>((*keys)[k], ctx, ReadBool);
-        CheckTime(t, ctx);
+      ReadKeys(c, "an activation curve", ctx, [&](const nlohmann::json& k) {
+        auto [t, v] = ReadKey<bool>(k, ctx, [](const nlohmann::json& value, LoadContext& at) { return at.Bool(value); });
         out.push_back({t, v});
         lastTime = std::max(lastTime, t);
-      }
+      });
       clip->AddActivation(path, std::move(out));
-    }
-  }
-  if (const auto* list = Member(j, "events")) {
-    LoadContext::Scope s(ctx, "events");
-    RequireArray(*list, ctx);
-    for (size_t i = 0; i < list->size(); ++i) {
-      LoadContext::Scope si(ctx, "[" + std::to_string(i) + "]");
-      const auto& e = (*list)[i];
-      if (!e.is_object()) ctx.Fail("expected an event {\"time\": t, \"function\": \"Method\"}");
-      CheckKeys(e, {"time", "function"}, ctx);
-      const auto* t = Member(e, "time");
-      const auto* f = Member(e, "function");
-      if (!t || !f) ctx.Fail("an event needs \"time\" and \"function\"");
-      float time;
-      {
-        LoadContext::Scope st(ctx, "time");
-        time = ReadNumber(*t, ctx);
-        CheckTime(time, ctx);
-      }
-      LoadContext::Scope sf(ctx, "function");
-      std::string fn = ReadString(*f, ctx);
-      if (fn.empty()) ctx.Fail("an event needs a method name");
+    });
+  });
+  ctx.IfMember(j, "events", [&](const nlohmann::json& list) {
+    ctx.ForEach(list, [&](const nlohmann::json& e) {
+      ctx.Object(e, "an event {\"time\": t, \"function\": \"Method\"}");
+      ctx.OnlyKeys(e, {"time", "function"});
+      const std::string missing = "an event needs \"time\" and \"function\"";
+      float time = 0;
+      std::string fn;
+      ctx.Required(e, "time", missing, [&](const nlohmann::json& t) { time = ReadTime(t, ctx); });
+      ctx.Required(e, "function", missing, [&](const nlohmann::json& f) {
+        fn = ctx.String(f);
+        if (fn.empty()) ctx.Fail("an event needs a method name");
+      });
       clip->AddEvent(time, fn);
       lastTime = std::max(lastTime, time);
-    }
-  }
+    });
+  });
   clip->length = lastTime;
-  if (const auto* v = Member(j, "length")) {
-    LoadContext::Scope s(ctx, "length");
-    clip->length = ReadNumber(*v, ctx);
+  ctx.IfMember(j, "length", [&](const nlohmann::json& v) {
+    clip->length = ctx.Float(v);
     if (clip->length < 0) ctx.Fail("a clip's length must not be negative");
     for (const AnimationEvent& e : clip->events)
       if (e.time > clip->length)
         ctx.Fail("event \"" + e.function + "\" at " + std::to_string(e.time) + " s is past the clip's end");
-  }
+  });
   if (clip->loop && clip->length <= 0) ctx.Fail("a looping clip needs a length above 0");
   return clip;
 }

@@ -1,6 +1,7 @@
 // The simple clip player: named clips played one at a time, forwards or backwards.
 #include "animation/playback.h"
 #include "engine/log.h"
+#include "engine/trace.h"
 
 namespace engine {
 
@@ -89,6 +90,9 @@ bool Animation::Play(const std::string& name) {
     st->playing_ = true;
     st->rewindIfAtEnd_ = true;
   }
+  // A negative speed is the clip running backwards (a door closing on its opening clip).
+  if (Trace::enabled())
+    Trace::Emit("anim", {{"object", gameObject()->name()}, {"state", name}, {"speed", st->speed}});
   return true;
 }
 

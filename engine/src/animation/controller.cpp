@@ -1,4 +1,6 @@
 // Animator controllers: states, parameters and transitions, built in code or read from JSON.
+#include <limits>
+
 #include "animation/playback.h"
 
 namespace engine {
@@ -68,36 +70,30 @@ int AnimatorController::ParameterIndex(const std::string& paramName) const {
 
 namespace {
 
-using anim::CheckKeys;
-using anim::Member;
-using anim::ReadBool;
-using anim::ReadNumber;
-using anim::ReadString;
-using anim::RequireArray;
 using anim::TypeWord;
 
 int ReadInt(const nlohmann::json& j, LoadContext& ctx) {
-  if (!j.is_number_integer()) ctx.Fail("expected an integer, got " + j.dump());
-  return j.get<int>();
+  return static_cast<int>(ctx.Integer(j, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+                                      "expected an integer"));
 }
 
 void ReadParameter(const nlohmann::json& j, AnimatorController& c, LoadContext& ctx) {
   if (!j.is_object()) ctx.Fail("expected a parameter {\"name\": ..., \"type\": ...}");
-  CheckKeys(j, {"name", "type", "default"}, ctx);
-  const auto* n = Member(j, "name");
-  const auto* t = Member(j, "type");
+  ctx.OnlyKeys(j, {"name", "type", "default"});
+  const auto* n = LoadContext::Member(j, "name");
+  const auto* t = LoadContext::Member(j, "type");
   if (!n || !t) ctx.Fail("a parameter needs \"name\" and \"type\"");
   std::string name;
   {
     LoadContext::Scope s(ctx, "name");
-    name = ReadString(*n, ctx);
+    name = ctx.String(*n);
     if (name.empty()) ctx.Fail("a parameter needs a name");
     if (c.ParameterIndex(name) >= 0) ctx.Fail("parameter \"" + name + "\" is declared twice");
   }
   AnimatorParameterType type;
   {
     LoadContext::Scope s(ctx, "type");
-    std::string w = ReadString(*t, ctx);
+    std::string w = ctx.String(*t);
     if (w == "float") type = AnimatorParameterType::Float;
     else if (w == "int") type = AnimatorParameterType::Int;
     else if (w == "bool") type = AnimatorParameterType::Bool;
@@ -105,12 +101,12 @@ void ReadParameter(const nlohmann::json& j, AnimatorController& c, LoadContext& 
     else ctx.Fail("unknown parameter type \"" + w + "\"; expected \"float\", \"int\", \"bool\" or \"trigger\"");
   }
   AnimatorParameter& p = c.AddParameter(name, type);
-  if (const auto* d = Member(j, "default")) {
+  if (const auto* d = LoadContext::Member(j, "default")) {
     LoadContext::Scope s(ctx, "default");
     switch (type) {
-      case AnimatorParameterType::Float: p.defaultFloat = ReadNumber(*d, ctx); break;
+      case AnimatorParameterType::Float: p.defaultFloat = ctx.Float(*d); break;
       case AnimatorParameterType::Int: p.defaultInt = ReadInt(*d, ctx); break;
-      case AnimatorParameterType::Bool: p.defaultBool = ReadBool(*d, ctx); break;
+      case AnimatorParameterType::Bool: p.defaultBool = ctx.Bool(*d); break;
       case AnimatorParameterType::Trigger: ctx.Fail("a trigger has no default");
     }
   }
@@ -118,19 +114,19 @@ void ReadParameter(const nlohmann::json& j, AnimatorController& c, LoadContext& 
 
 AnimatorCondition ReadCondition(const nlohmann::json& j, const AnimatorController& c, LoadContext& ctx) {
   if (!j.is_object()) ctx.Fail("expected a condition {\"parameter\": ..., ...}");
-  CheckKeys(j, {"parameter", "equals", "notEquals", "greater", "less"}, ctx);
-  const auto* n = Member(j, "parameter");
+  ctx.OnlyKeys(j, {"parameter", "equals", "notEquals", "greater", "less"});
+  const auto* n = LoadContext::Member(j, "parameter");
   if (!n) ctx.Fail("a condition needs \"parameter\"");
   AnimatorCondition cond;
   {
     LoadContext::Scope s(ctx, "parameter");
-    cond.parameter = ReadString(*n, ctx);
+    cond.parameter = ctx.String(*n);
   }
   int pi = c.ParameterIndex(cond.parameter);
   if (pi < 0) ctx.Fail("no parameter \"" + cond.parameter + "\" is declared");
   AnimatorParameterType type = c.parameters[static_cast<size_t>(pi)].type;
   int ops = 0;
-  for (const char* k : {"equals", "notEquals", "greater", "less"}) ops += Member(j, k) != nullptr;
+  for (const char* k : {"equals", "notEquals", "greater", "less"}) ops += LoadContext::Member(j, k) != nullptr;
   if (ops > 1) ctx.Fail("a condition takes one of \"equals\", \"notEquals\", \"greater\", \"less\"");
   auto wrong = [&](const char* op) {
     ctx.Fail(std::string("\"") + op + "\" does not apply to " + TypeWord(type) + " parameter \"" +
@@ -141,77 +137,75 @@ AnimatorCondition ReadCondition(const nlohmann::json& j, const AnimatorControlle
       ctx.Fail(std::string(TypeWord(type)) + " parameter \"" + cond.parameter +
                "\" needs \"equals\", \"greater\" or \"less\"");
     cond.mode = AnimatorConditionMode::If;
-  } else if (const auto* v = Member(j, "equals")) {
+  } else if (const auto* v = LoadContext::Member(j, "equals")) {
     LoadContext::Scope s(ctx, "equals");
     if (type == AnimatorParameterType::Bool) {
-      cond.mode = ReadBool(*v, ctx) ? AnimatorConditionMode::If : AnimatorConditionMode::IfNot;
+      cond.mode = ctx.Bool(*v) ? AnimatorConditionMode::If : AnimatorConditionMode::IfNot;
     } else if (type == AnimatorParameterType::Int) {
       cond.mode = AnimatorConditionMode::Equals;
       cond.threshold = static_cast<float>(ReadInt(*v, ctx));
     } else {
       wrong("equals");
     }
-  } else if (const auto* ne = Member(j, "notEquals")) {
+  } else if (const auto* ne = LoadContext::Member(j, "notEquals")) {
     LoadContext::Scope s(ctx, "notEquals");
     if (type != AnimatorParameterType::Int) wrong("notEquals");
     cond.mode = AnimatorConditionMode::NotEqual;
     cond.threshold = static_cast<float>(ReadInt(*ne, ctx));
   } else {
-    bool greater = Member(j, "greater") != nullptr;
+    bool greater = LoadContext::Member(j, "greater") != nullptr;
     const char* op = greater ? "greater" : "less";
     LoadContext::Scope s(ctx, op);
     if (type != AnimatorParameterType::Float && type != AnimatorParameterType::Int) wrong(op);
     cond.mode = greater ? AnimatorConditionMode::Greater : AnimatorConditionMode::Less;
-    cond.threshold = ReadNumber(*Member(j, op), ctx);
+    cond.threshold = ctx.Float(*LoadContext::Member(j, op));
   }
   return cond;
 }
 
 void ReadTransition(const nlohmann::json& j, AnimatorController& c, LoadContext& ctx) {
   if (!j.is_object()) ctx.Fail("expected a transition {\"from\": ..., \"to\": ...}");
-  CheckKeys(j, {"from", "anyState", "to", "conditions", "exitTime", "duration", "canTransitionToSelf"}, ctx);
+  ctx.OnlyKeys(j, {"from", "anyState", "to", "conditions", "exitTime", "duration", "canTransitionToSelf"});
   AnimatorTransition t;
-  if (const auto* a = Member(j, "anyState")) {
+  if (const auto* a = LoadContext::Member(j, "anyState")) {
     LoadContext::Scope s(ctx, "anyState");
-    t.anyState = ReadBool(*a, ctx);
+    t.anyState = ctx.Bool(*a);
   }
-  if (const auto* f = Member(j, "from")) {
+  if (const auto* f = LoadContext::Member(j, "from")) {
     LoadContext::Scope s(ctx, "from");
     if (t.anyState) ctx.Fail("an any-state transition has no \"from\"");
-    t.from = ReadString(*f, ctx);
+    t.from = ctx.String(*f);
     if (c.StateIndex(t.from) < 0) ctx.Fail("no state \"" + t.from + "\"");
   } else if (!t.anyState) {
     ctx.Fail("a transition needs \"from\" (or \"anyState\": true)");
   }
   {
     LoadContext::Scope s(ctx, "to");
-    const auto* to = Member(j, "to");
+    const auto* to = LoadContext::Member(j, "to");
     if (!to) ctx.Fail("missing; a transition needs a target state");
-    t.to = ReadString(*to, ctx);
+    t.to = ctx.String(*to);
     if (c.StateIndex(t.to) < 0) ctx.Fail("no state \"" + t.to + "\"");
   }
-  if (const auto* list = Member(j, "conditions")) {
+  if (const auto* list = LoadContext::Member(j, "conditions")) {
     LoadContext::Scope s(ctx, "conditions");
-    RequireArray(*list, ctx);
-    for (size_t i = 0; i < list->size(); ++i) {
-      LoadContext::Scope si(ctx, "[" + std::to_string(i) + "]");
-      t.conditions.push_back(ReadCondition((*list)[i], c, ctx));
-    }
+    ctx.ForEach(*list, [&](const nlohmann::json& e) {
+      t.conditions.push_back(ReadCondition(e, c, ctx));
+    });
   }
-  if (const auto* e = Member(j, "exitTime")) {
+  if (const auto* e = LoadContext::Member(j, "exitTime")) {
     LoadContext::Scope s(ctx, "exitTime");
     t.hasExitTime = true;
-    t.exitTime = ReadNumber(*e, ctx);
+    t.exitTime = ctx.Float(*e);
     if (t.exitTime < 0) ctx.Fail("an exit time must not be negative");
   }
-  if (const auto* d = Member(j, "duration")) {
+  if (const auto* d = LoadContext::Member(j, "duration")) {
     LoadContext::Scope s(ctx, "duration");
-    t.duration = ReadNumber(*d, ctx);
+    t.duration = ctx.Float(*d);
     if (t.duration < 0) ctx.Fail("a blend duration must not be negative");
   }
-  if (const auto* self = Member(j, "canTransitionToSelf")) {
+  if (const auto* self = LoadContext::Member(j, "canTransitionToSelf")) {
     LoadContext::Scope s(ctx, "canTransitionToSelf");
-    t.canTransitionToSelf = ReadBool(*self, ctx);
+    t.canTransitionToSelf = ctx.Bool(*self);
   }
   if (!t.hasExitTime && t.conditions.empty())
     ctx.Fail("a transition needs conditions or an \"exitTime\", or it would fire every frame");
@@ -226,44 +220,40 @@ std::unique_ptr<AnimatorController> AnimatorController::FromJson(const nlohmann:
   ctx.file = file;
   try {
     if (!j.is_object()) ctx.Fail("expected a controller object with \"states\"");
-    CheckKeys(j, {"name", "parameters", "entry", "states", "transitions"}, ctx);
+    ctx.OnlyKeys(j, {"name", "parameters", "entry", "states", "transitions"});
     auto c = std::make_unique<AnimatorController>();
     c->id = id;
     c->name = id.substr(id.rfind('/') == std::string::npos ? 0 : id.rfind('/') + 1);
-    if (const auto* n = Member(j, "name")) {
+    if (const auto* n = LoadContext::Member(j, "name")) {
       LoadContext::Scope s(ctx, "name");
-      c->name = ReadString(*n, ctx);
+      c->name = ctx.String(*n);
     }
-    if (const auto* list = Member(j, "parameters")) {
+    if (const auto* list = LoadContext::Member(j, "parameters")) {
       LoadContext::Scope s(ctx, "parameters");
-      RequireArray(*list, ctx);
-      for (size_t i = 0; i < list->size(); ++i) {
-        LoadContext::Scope si(ctx, "[" + std::to_string(i) + "]");
-        ReadParameter((*list)[i], *c, ctx);
-      }
+      ctx.ForEach(*list, [&](const nlohmann::json& e) {
+        ReadParameter(e, *c, ctx);
+      });
     }
     {
       LoadContext::Scope s(ctx, "states");
-      const auto* list = Member(j, "states");
+      const auto* list = LoadContext::Member(j, "states");
       if (!list) ctx.Fail("missing; a controller needs at least one state");
-      RequireArray(*list, ctx);
+      ctx.Array(*list);
       if (list->empty()) ctx.Fail("a controller needs at least one state");
-      for (size_t i = 0; i < list->size(); ++i) {
-        LoadContext::Scope si(ctx, "[" + std::to_string(i) + "]");
-        const auto& st = (*list)[i];
+      ctx.ForEach(*list, [&](const nlohmann::json& st) {
         if (!st.is_object()) ctx.Fail("expected a state {\"name\": ..., \"clip\": ...}");
-        CheckKeys(st, {"name", "clip", "speed"}, ctx);
-        const auto* n = Member(st, "name");
+        ctx.OnlyKeys(st, {"name", "clip", "speed"});
+        const auto* n = LoadContext::Member(st, "name");
         if (!n) ctx.Fail("a state needs a name");
         std::string stateName;
         {
           LoadContext::Scope sn(ctx, "name");
-          stateName = ReadString(*n, ctx);
+          stateName = ctx.String(*n);
           if (stateName.empty()) ctx.Fail("a state needs a name");
           if (c->StateIndex(stateName) >= 0) ctx.Fail("state \"" + stateName + "\" is declared twice");
         }
         const AnimationClip* clip = nullptr;
-        if (const auto* cl = Member(st, "clip"); cl && !cl->is_null()) {
+        if (const auto* cl = LoadContext::Member(st, "clip"); cl && !cl->is_null()) {
           LoadContext::Scope sc(ctx, "clip");
           clip = anim::ReadClipRef(*cl, ctx, [&](std::unique_ptr<AnimationClip> owned) {
             if (owned->name.empty()) owned->name = stateName;
@@ -272,25 +262,23 @@ std::unique_ptr<AnimatorController> AnimatorController::FromJson(const nlohmann:
           });
         }
         float speed = 1;
-        if (const auto* sp = Member(st, "speed")) {
+        if (const auto* sp = LoadContext::Member(st, "speed")) {
           LoadContext::Scope ss(ctx, "speed");
-          speed = ReadNumber(*sp, ctx);
+          speed = ctx.Float(*sp);
         }
         c->AddState(stateName, clip, speed);
-      }
+      });
     }
-    if (const auto* e = Member(j, "entry")) {
+    if (const auto* e = LoadContext::Member(j, "entry")) {
       LoadContext::Scope s(ctx, "entry");
-      c->entryState = ReadString(*e, ctx);
+      c->entryState = ctx.String(*e);
       if (c->StateIndex(c->entryState) < 0) ctx.Fail("no state \"" + c->entryState + "\"");
     }
-    if (const auto* list = Member(j, "transitions")) {
+    if (const auto* list = LoadContext::Member(j, "transitions")) {
       LoadContext::Scope s(ctx, "transitions");
-      RequireArray(*list, ctx);
-      for (size_t i = 0; i < list->size(); ++i) {
-        LoadContext::Scope si(ctx, "[" + std::to_string(i) + "]");
-        ReadTransition((*list)[i], *c, ctx);
-      }
+      ctx.ForEach(*list, [&](const nlohmann::json& e) {
+        ReadTransition(e, *c, ctx);
+      });
     }
     return c;
   } catch (const ContentError& e) {

@@ -95,14 +95,7 @@ class AnimatorIKSystem : public System {
 std::unique_ptr<Asset> LoadAnimAsset(const std::string& id, std::string& error);
 std::unique_ptr<Asset> LoadTimelineAsset(const std::string& id, std::string& error);
 
-// JSON reading helpers with errors that name the path.
-float ReadNumber(const nlohmann::json& j, LoadContext& ctx);
-const nlohmann::json* Member(const nlohmann::json& obj, const char* key);
-void CheckKeys(const nlohmann::json& obj, std::initializer_list<const char*> known, LoadContext& ctx);
-std::string ReadString(const nlohmann::json& j, LoadContext& ctx);
-bool ReadBool(const nlohmann::json& j, LoadContext& ctx);
 // "float", "int", "bool" or "trigger", for messages.
 const char* TypeWord(AnimatorParameterType t);
-const nlohmann::json& RequireArray(const nlohmann::json& j, LoadContext& ctx);
 
 }  // namespace engine::anim

@@ -30,20 +30,15 @@ double TimelineAsset::ContentEnd() const {
 
 namespace {
 
-using anim::CheckKeys;
-using anim::Member;
-using anim::ReadNumber;
-using anim::ReadString;
-using anim::RequireArray;
 
 double ReadTime(const nlohmann::json& obj, const char* key, bool required, double fallback, LoadContext& ctx) {
-  const auto* v = Member(obj, key);
+  const auto* v = LoadContext::Member(obj, key);
   if (!v) {
     if (required) ctx.Fail(std::string("missing \"") + key + "\"");
     return fallback;
   }
   LoadContext::Scope s(ctx, key);
-  double t = ReadNumber(*v, ctx);
+  double t = ctx.Float(*v);
   if (t < 0) ctx.Fail("must not be negative");
   return t;
 }
@@ -54,16 +49,16 @@ TimelineClip ReadTimelineClip(const nlohmann::json& j, TimelineTrackType type, T
   TimelineClip c;
   switch (type) {
     case TimelineTrackType::Animation: {
-      CheckKeys(j, {"start", "duration", "clip", "clipIn", "speed"}, ctx);
+      ctx.OnlyKeys(j, {"start", "duration", "clip", "clipIn", "speed"});
       c.start = ReadTime(j, "start", true, 0, ctx);
       c.clipIn = ReadTime(j, "clipIn", false, 0, ctx);
-      if (const auto* sp = Member(j, "speed")) {
+      if (const auto* sp = LoadContext::Member(j, "speed")) {
         LoadContext::Scope s(ctx, "speed");
-        c.speed = ReadNumber(*sp, ctx);
+        c.speed = ctx.Float(*sp);
         if (c.speed <= 0) ctx.Fail("a clip's speed must be above 0");
       }
       {
-        const auto* cl = Member(j, "clip");
+        const auto* cl = LoadContext::Member(j, "clip");
         if (!cl) ctx.Fail("an animation clip needs \"clip\"");
         LoadContext::Scope s(ctx, "clip");
         c.animation = anim::ReadClipRef(*cl, ctx, [&](std::unique_ptr<AnimationClip> owned) {
@@ -76,39 +71,39 @@ TimelineClip ReadTimelineClip(const nlohmann::json& j, TimelineTrackType type, T
       break;
     }
     case TimelineTrackType::Activation:
-      CheckKeys(j, {"start", "duration"}, ctx);
+      ctx.OnlyKeys(j, {"start", "duration"});
       c.start = ReadTime(j, "start", true, 0, ctx);
       c.duration = ReadTime(j, "duration", true, 0, ctx);
       break;
     case TimelineTrackType::Audio: {
-      CheckKeys(j, {"start", "duration", "clip", "volume"}, ctx);
+      ctx.OnlyKeys(j, {"start", "duration", "clip", "volume"});
       c.start = ReadTime(j, "start", true, 0, ctx);
       c.duration = ReadTime(j, "duration", false, 0, ctx);
-      const auto* cl = Member(j, "clip");
+      const auto* cl = LoadContext::Member(j, "clip");
       if (!cl) ctx.Fail("an audio clip needs \"clip\" (an audio clip id)");
       {
         LoadContext::Scope s(ctx, "clip");
-        c.audioClip = ReadString(*cl, ctx);
+        c.audioClip = ctx.String(*cl);
         if (c.audioClip.empty()) ctx.Fail("an audio clip id must not be empty");
         std::string why;
         c.audio = AudioClip::Load(c.audioClip, why);
         if (!c.audio) ctx.Fail("cannot load audio clip \"" + c.audioClip + "\": " + why);
       }
-      if (const auto* v = Member(j, "volume")) {
+      if (const auto* v = LoadContext::Member(j, "volume")) {
         LoadContext::Scope s(ctx, "volume");
-        c.volume = ReadNumber(*v, ctx);
+        c.volume = ctx.Float(*v);
         if (c.volume < 0) ctx.Fail("a volume must not be negative");
       }
       break;
     }
     case TimelineTrackType::Subtitle: {
-      CheckKeys(j, {"start", "duration", "text"}, ctx);
+      ctx.OnlyKeys(j, {"start", "duration", "text"});
       c.start = ReadTime(j, "start", true, 0, ctx);
       c.duration = ReadTime(j, "duration", true, 0, ctx);
-      const auto* tx = Member(j, "text");
+      const auto* tx = LoadContext::Member(j, "text");
       if (!tx) ctx.Fail("a subtitle needs \"text\"");
       LoadContext::Scope s(ctx, "text");
-      c.text = ReadString(*tx, ctx);
+      c.text = ctx.String(*tx);
       break;
     }
   }
@@ -123,24 +118,21 @@ std::unique_ptr<TimelineAsset> TimelineAsset::FromJson(const nlohmann::json& j, 
   ctx.file = file;
   try {
     if (!j.is_object()) ctx.Fail("expected a timeline object with \"tracks\"");
-    CheckKeys(j, {"duration", "tracks"}, ctx);
+    ctx.OnlyKeys(j, {"duration", "tracks"});
     auto asset = std::make_unique<TimelineAsset>();
     asset->id = id;
-    if (const auto* list = Member(j, "tracks")) {
+    if (const auto* list = LoadContext::Member(j, "tracks")) {
       LoadContext::Scope s(ctx, "tracks");
-      RequireArray(*list, ctx);
-      for (size_t i = 0; i < list->size(); ++i) {
-        LoadContext::Scope si(ctx, "[" + std::to_string(i) + "]");
-        const auto& tj = (*list)[i];
+      ctx.ForEach(*list, [&](const nlohmann::json& tj) {
         if (!tj.is_object()) ctx.Fail("expected a track {\"name\": ..., \"type\": ..., \"clips\": [...]}");
-        CheckKeys(tj, {"name", "type", "clips", "postPlayback"}, ctx);
-        const auto* n = Member(tj, "name");
-        const auto* ty = Member(tj, "type");
+        ctx.OnlyKeys(tj, {"name", "type", "clips", "postPlayback"});
+        const auto* n = LoadContext::Member(tj, "name");
+        const auto* ty = LoadContext::Member(tj, "type");
         if (!n || !ty) ctx.Fail("a track needs \"name\" and \"type\"");
         std::string name;
         {
           LoadContext::Scope sn(ctx, "name");
-          name = ReadString(*n, ctx);
+          name = ctx.String(*n);
           if (name.empty()) ctx.Fail("a track needs a name (bindings find it by name)");
           for (const TimelineTrack& t : asset->tracks)
             if (t.name == name) ctx.Fail("track \"" + name + "\" is declared twice");
@@ -148,7 +140,7 @@ std::unique_ptr<TimelineAsset> TimelineAsset::FromJson(const nlohmann::json& j, 
         TimelineTrackType type;
         {
           LoadContext::Scope st(ctx, "type");
-          std::string w = ReadString(*ty, ctx);
+          std::string w = ctx.String(*ty);
           if (w == "animation") type = TimelineTrackType::Animation;
           else if (w == "activation") type = TimelineTrackType::Activation;
           else if (w == "audio") type = TimelineTrackType::Audio;
@@ -158,33 +150,31 @@ std::unique_ptr<TimelineAsset> TimelineAsset::FromJson(const nlohmann::json& j, 
         TimelineTrack track;
         track.name = name;
         track.type = type;
-        if (const auto* pp = Member(tj, "postPlayback")) {
+        if (const auto* pp = LoadContext::Member(tj, "postPlayback")) {
           LoadContext::Scope sp(ctx, "postPlayback");
           if (type != TimelineTrackType::Activation) ctx.Fail("only activation tracks have a post-playback state");
-          std::string w = ReadString(*pp, ctx);
+          std::string w = ctx.String(*pp);
           if (w == "leaveAsIs") track.postPlayback = ActivationPostPlayback::LeaveAsIs;
           else if (w == "active") track.postPlayback = ActivationPostPlayback::Active;
           else if (w == "inactive") track.postPlayback = ActivationPostPlayback::Inactive;
           else if (w == "revert") track.postPlayback = ActivationPostPlayback::Revert;
           else ctx.Fail("unknown post-playback state \"" + w + "\"; expected \"leaveAsIs\", \"active\", \"inactive\" or \"revert\"");
         }
-        if (const auto* clips = Member(tj, "clips")) {
+        if (const auto* clips = LoadContext::Member(tj, "clips")) {
           LoadContext::Scope sc(ctx, "clips");
-          RequireArray(*clips, ctx);
-          for (size_t k = 0; k < clips->size(); ++k) {
-            LoadContext::Scope sk(ctx, "[" + std::to_string(k) + "]");
-            track.clips.push_back(ReadTimelineClip((*clips)[k], type, *asset, ctx));
-          }
+          ctx.ForEach(*clips, [&](const nlohmann::json& e) {
+            track.clips.push_back(ReadTimelineClip(e, type, *asset, ctx));
+          });
         }
         std::stable_sort(track.clips.begin(), track.clips.end(),
                          [](const TimelineClip& a, const TimelineClip& b) { return a.start < b.start; });
         asset->tracks.push_back(std::move(track));
-      }
+      });
     }
     asset->duration = asset->ContentEnd();
-    if (const auto* d = Member(j, "duration")) {
+    if (const auto* d = LoadContext::Member(j, "duration")) {
       LoadContext::Scope s(ctx, "duration");
-      asset->duration = ReadNumber(*d, ctx);
+      asset->duration = ctx.Float(*d);
       if (asset->duration < 0) ctx.Fail("a timeline's duration must not be negative");
     }
     return asset;

@@ -7,6 +7,7 @@
 #include "engine/content.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
+#include "core/runtime_plumbing.h"
 
 namespace engine {
 
@@ -158,7 +159,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
   }
   Touch();
-  if (wasActive != owner_->activeInHierarchy()) Runtime::Get().OnActiveChanged(owner_, wasActive);
+  if (wasActive != owner_->activeInHierarchy()) RuntimePlumbing::OnActiveChanged(owner_, wasActive);
 }
 
 Transform* Transform::Find(const std::string& path) const {
@@ -223,7 +224,7 @@ void SceneObject::SetActive(bool active) {
   bool was = activeInHierarchy();
   activeSelf_ = active;
   if (was == activeInHierarchy()) return;
-  Runtime::Get().OnActiveChanged(this, was);
+  RuntimePlumbing::OnActiveChanged(this, was);
   for (size_t i = 0; i < components_.size(); ++i) components_[i]->OnSwitched();
 }
 
@@ -238,7 +239,7 @@ Component* SceneObject::AddComponent(std::unique_ptr<Component> c) {
   raw->owner_ = this;
   components_.push_back(std::move(c));
   raw->OnAttached();
-  Runtime::Get().Register(raw);
+  RuntimePlumbing::Register(raw);
   return raw;
 }
 
@@ -287,7 +288,7 @@ void Behaviour::setEnabled(bool e) {
   if (e == enabled_) return;
   bool was = isActiveAndEnabled();
   enabled_ = e;
-  Runtime::Get().OnEnabledChanged(this, was);
+  RuntimePlumbing::OnEnabledChanged(this, was);
 }
 
 bool Behaviour::isActiveAndEnabled() const {
@@ -322,17 +323,17 @@ bool Behaviour::IsInvoking(const std::string& method) const {
 // ---- free functions ----
 
 SceneObject* CreateObject(const std::string& name, Transform* parent) {
-  return Runtime::Get().NewObject(name, parent);
+  return RuntimePlumbing::NewObject(name, parent);
 }
 
 void Destroy(SceneObject* obj, float delay) {
-  if (obj) Runtime::Get().RequestDestroy(obj, delay);
+  if (obj) RuntimePlumbing::RequestDestroy(obj, delay);
 }
 void Destroy(Component* component) {
-  if (component) Runtime::Get().RequestDestroy(component);
+  if (component) RuntimePlumbing::RequestDestroy(component);
 }
 void DontDestroyOnLoad(SceneObject* obj) {
-  if (obj) Runtime::Get().MarkKept(obj->transform()->root()->gameObject());
+  if (obj) RuntimePlumbing::MarkKept(obj->transform()->root()->gameObject());
 }
 
 std::vector<SceneObject*> AllSceneObjects() {

@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,6 +20,102 @@ std::string LoadContext::jsonPath() const {
 }
 
 void LoadContext::Fail(const std::string& message) const { throw ContentError(file, jsonPath(), message); }
+
+namespace {
+// Deeper than this a value is shown by its kind alone: showing it must not recurse without end.
+constexpr size_t kShownDepth = 8;
+constexpr size_t kShownLength = 60;
+
+bool DeeperThan(const nlohmann::json& j, size_t limit) {
+  std::vector<std::pair<const nlohmann::json*, size_t>> open{{&j, 1}};
+  while (!open.empty()) {
+    auto [v, depth] = open.back();
+    open.pop_back();
+    if (!v->is_structured()) continue;
+    if (depth > limit) return true;
+    for (const auto& e : *v) open.push_back({&e, depth + 1});
+  }
+  return false;
+}
+}  // namespace
+
+std::string LoadContext::Shown(const nlohmann::json& j) {
+  if (DeeperThan(j, kShownDepth)) return j.is_array() ? "[...]" : "{...}";
+  std::string shown = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  if (shown.size() > kShownLength) shown = shown.substr(0, kShownLength - 3) + "...";
+  return shown;
+}
+
+void LoadContext::Expect(const std::string& form, const nlohmann::json& got) const {
+  Fail("expected " + form + ", got " + Shown(got));
+}
+
+void LoadContext::FailGot(const std::string& what, const nlohmann::json& got) const {
+  Fail(what + ", got " + Shown(got));
+}
+
+const nlohmann::json* LoadContext::Member(const nlohmann::json& obj, const char* key) {
+  if (!obj.is_object()) return nullptr;
+  auto it = obj.find(key);
+  return it == obj.end() ? nullptr : &*it;
+}
+
+void LoadContext::OnlyKeys(const nlohmann::json& obj, std::initializer_list<const char*> known) {
+  for (auto& [k, _] : obj.items()) {
+    bool ok = false;
+    std::string list;
+    for (const char* n : known) {
+      ok |= k == n;
+      list += (list.empty() ? "" : ", ") + std::string(n);
+    }
+    if (ok) continue;
+    Scope s(*this, k);
+    Fail("unknown member \"" + k + "\" (expected " + list + ")");
+  }
+}
+
+const nlohmann::json& LoadContext::Object(const nlohmann::json& j, const std::string& form) const {
+  if (!j.is_object()) Expect(form, j);
+  return j;
+}
+
+const nlohmann::json& LoadContext::Array(const nlohmann::json& j) const {
+  if (!j.is_array()) Expect("a list", j);
+  return j;
+}
+
+double LoadContext::Double(const nlohmann::json& j) const {
+  if (!j.is_number()) Expect("a number", j);
+  double v = j.get<double>();
+  if (!std::isfinite(v)) Fail("expected a finite number");
+  return v;
+}
+
+float LoadContext::Float(const nlohmann::json& j) const { return static_cast<float>(Double(j)); }
+
+std::int64_t LoadContext::Integer(const nlohmann::json& j, std::int64_t lowest, std::int64_t highest,
+                                  const std::string& what) const {
+  if (!j.is_number_integer()) FailGot(what, j);
+  if (j.is_number_unsigned()) {
+    auto u = j.get<std::uint64_t>();
+    if (highest < 0 || u > static_cast<std::uint64_t>(highest)) FailGot(what, j);
+    if (lowest > 0 && u < static_cast<std::uint64_t>(lowest)) FailGot(what, j);
+    return static_cast<std::int64_t>(u);
+  }
+  auto n = j.get<std::int64_t>();
+  if (n < lowest || n > highest) FailGot(what, j);
+  return n;
+}
+
+std::string LoadContext::String(const nlohmann::json& j) const {
+  if (!j.is_string()) Expect("a string", j);
+  return j.get<std::string>();
+}
+
+bool LoadContext::Bool(const nlohmann::json& j) const {
+  if (!j.is_boolean()) Expect("true or false", j);
+  return j.get<bool>();
+}
 
 void LoadContext::ResolveObject(const std::string& objectPath, std::function<void(SceneObject*)> set) {
   if (objectPath.empty()) {
@@ -58,11 +155,7 @@ std::string DemangledName(std::type_index t) {
   return s;
 }
 
-void ExpectFail(LoadContext& ctx, const char* expected, const nlohmann::json& got) {
-  std::string shown = got.dump();
-  if (shown.size() > 60) shown = shown.substr(0, 57) + "...";
-  ctx.Fail(std::string("expected ") + expected + ", got " + shown);
-}
+void ExpectFail(LoadContext& ctx, const char* expected, const nlohmann::json& got) { ctx.Expect(expected, got); }
 
 float ReadFloat(const nlohmann::json& j, LoadContext& ctx) {
   if (!j.is_number()) ExpectFail(ctx, "a number", j);

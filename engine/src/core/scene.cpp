@@ -7,6 +7,7 @@
 #include "engine/log.h"
 #include "engine/navigation.h"
 #include "engine/runtime.h"
+#include "core/runtime_plumbing.h"
 
 namespace engine {
 
@@ -194,7 +195,7 @@ class SceneLoader : public LoadContext {
       LoadContext::Scope s(*this, "name");
       FieldTraits<std::string>::FromJson(desc["name"], name, *this);
     }
-    SceneObject* obj = Runtime::Get().NewObject(name, parent);
+    SceneObject* obj = RuntimePlumbing::NewObject(name, parent);
     obj->sceneName_ = sceneName;
     created.push_back(obj);
     if (!parent) roots.push_back(obj);
@@ -292,10 +293,12 @@ class SceneLoader : public LoadContext {
     for (auto& [k, _] : scene.items())
       if (k != "objects" && k != "settings" && k != "name" && k != "comment")
         Fail("unknown member \"" + k + "\" of a scene (expected objects, settings)");
-    if (scene.contains("settings") && !scene["settings"].is_object()) {
-      LoadContext::Scope s(*this, "settings");
-      Fail("expected an object");
-    }
+    IfMember(scene, "settings", [&](const nlohmann::json& settings) {
+      Object(settings, "an object");
+      // Systems read their own member after the load; its form is checked with the rest.
+      NavMeshBuildSettings navigation;
+      NavigationSystem::ReadSettings(settings, *this, navigation);
+    });
     const auto& objects = scene.contains("objects") ? scene["objects"] : nlohmann::json::array();
     {
       LoadContext::Scope s(*this, "objects");
@@ -311,7 +314,7 @@ class SceneLoader : public LoadContext {
   // Throws away what was created (nothing has woken yet).
   void Rollback() {
     for (SceneObject* r : roots)
-      if (r->alive()) Runtime::Get().DestroyNow(r);
+      if (r->alive()) RuntimePlumbing::DestroyNow(r);
     created.clear();
     roots.clear();
   }
@@ -402,23 +405,23 @@ bool SceneManager::LoadSceneFromJson(const nlohmann::json& scene, const std::str
   for (SceneObject* o : rt.objects())
     if (o && o->alive() && !o->transform()->parent() && o->sceneName() != "DontDestroyOnLoad")
       oldRoots.push_back(o);
-  rt.BeginBatch();
+  RuntimePlumbing::BeginBatch();
   try {
     loader.CreateScene(scene);
   } catch (const ContentError& e) {
     loader.Rollback();
-    rt.EndBatch({});
+    RuntimePlumbing::EndBatch({});
     error = e.what();
     return false;
   }
   // The new scene is whole: the old one goes, then the new one wakes in file order.
   for (SceneObject* o : oldRoots)
-    if (o->alive()) rt.DestroyNow(o);
+    if (o->alive()) RuntimePlumbing::DestroyNow(o);
   std::string sceneName = SceneNameOf(name);
-  rt.SetActiveScene(sceneName, GetBuildIndexByName(sceneName));
-  rt.EndBatch(loader.created);
+  RuntimePlumbing::SetActiveScene(sceneName, GetBuildIndexByName(sceneName));
+  RuntimePlumbing::EndBatch(loader.created);
   rt.GetSystem<NavigationSystem>();  // builds or clears the mesh also in scenes without agents
-  rt.NotifySceneLoaded(scene.contains("settings") ? scene["settings"] : nlohmann::json::object());
+  RuntimePlumbing::NotifySceneLoaded(scene.contains("settings") ? scene["settings"] : nlohmann::json::object());
   return true;
 }
 
@@ -433,11 +436,10 @@ bool SceneManager::CheckScene(const std::string& name, std::string& error) {
   std::string file = SceneFile(name);
   auto j = Content::ReadJson(file, error);
   if (!j) return false;
-  auto& rt = Runtime::Get();
   SceneLoader loader;
   loader.file = file;
   loader.sceneName = "(check)";
-  rt.BeginBatch();
+  RuntimePlumbing::BeginBatch();
   bool ok = true;
   try {
     loader.CreateScene(*j);
@@ -446,7 +448,7 @@ bool SceneManager::CheckScene(const std::string& name, std::string& error) {
     ok = false;
   }
   loader.Rollback();
-  rt.EndBatch({});
+  RuntimePlumbing::EndBatch({});
   return ok;
 }
 
@@ -458,14 +460,12 @@ void RequestLoad(const std::string& name, std::shared_ptr<AsyncOperation> op) {
                " (add the scene under content/scenes/ and to content/build.json)");
     return;
   }
-  auto& rt = Runtime::Get();
   // Loading happens at the start of the next frame; an async load then waits there, loaded,
   // until its activation gate opens.
   auto parsed = std::make_shared<std::optional<nlohmann::json>>();
   std::function<void()> step;
   auto self = std::make_shared<std::function<void()>>();
   *self = [name, file, op, parsed, self] {
-    auto& r = Runtime::Get();
     if (!*parsed) {
       std::string error;
       *parsed = Content::ReadJson(file, error);
@@ -476,7 +476,7 @@ void RequestLoad(const std::string& name, std::shared_ptr<AsyncOperation> op) {
       if (op) op->progress = 0.9f;
     }
     if (op && !op->allowSceneActivation) {
-      r.SetPendingLoad(*self);
+      RuntimePlumbing::SetPendingLoad(*self);
       return;
     }
     std::string error;
@@ -491,7 +491,7 @@ void RequestLoad(const std::string& name, std::shared_ptr<AsyncOperation> op) {
     // Break the cycle between the closure and itself.
     *self = nullptr;
   };
-  rt.SetPendingLoad([self] {
+  RuntimePlumbing::SetPendingLoad([self] {
     if (*self) (*self)();
   });
 }
@@ -527,7 +527,7 @@ SceneObject* InstantiateFromJson(const nlohmann::json& object, const std::string
   SceneLoader loader;
   loader.file = file;
   loader.sceneName = rt.activeSceneName();
-  rt.BeginBatch();
+  RuntimePlumbing::BeginBatch();
   SceneObject* root = nullptr;
   try {
     root = loader.CreateObject(object, nullptr);
@@ -538,11 +538,11 @@ SceneObject* InstantiateFromJson(const nlohmann::json& object, const std::string
   } catch (const ContentError& e) {
     loader.roots = {root};
     if (root) loader.Rollback();
-    rt.EndBatch({});
+    RuntimePlumbing::EndBatch({});
     error = e.what();
     return nullptr;
   }
-  rt.EndBatch(loader.created);
+  RuntimePlumbing::EndBatch(loader.created);
   return root;
 }
 
@@ -550,8 +550,7 @@ namespace {
 void CopyTree(const SceneObject* src, Transform* parent, CopyContext& map,
               std::vector<std::pair<Component*, const Component*>>& pairs, std::vector<SceneObject*>& order,
               bool isRoot) {
-  auto& rt = Runtime::Get();
-  SceneObject* dst = rt.NewObject(isRoot ? src->name() + "(Clone)" : src->name(), parent);
+  SceneObject* dst = RuntimePlumbing::NewObject(isRoot ? src->name() + "(Clone)" : src->name(), parent);
   order.push_back(dst);
   map.map[src] = dst;
   dst->setTag(src->tag());
@@ -591,8 +590,7 @@ SceneObject* Instantiate(const SceneObject* original, Transform* parent) {
     Log::Error("Instantiate: the object to copy is null or destroyed");
     return nullptr;
   }
-  auto& rt = Runtime::Get();
-  rt.BeginBatch();
+  RuntimePlumbing::BeginBatch();
   CopyContext map;
   std::vector<std::pair<Component*, const Component*>> pairs;
   std::vector<SceneObject*> order;
@@ -604,7 +602,7 @@ SceneObject* Instantiate(const SceneObject* original, Transform* parent) {
     dst->Reflect(fl);
     for (auto& f : fl.fields) f.remap(f.ptr, map);
   }
-  rt.EndBatch(order);
+  RuntimePlumbing::EndBatch(order);
   return root;
 }
 

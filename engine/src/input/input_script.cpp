@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "engine/input.h"
+#include "engine/reflect.h"
 
 namespace engine {
 
@@ -28,170 +29,175 @@ constexpr const char* kActions[] = {"key", "mouse", "mouseMove", "mouseDelta", "
 constexpr const char* kActionList =
     "\"key\", \"mouse\", \"mouseMove\", \"mouseDelta\", \"scroll\" or \"touch\"";
 
-struct LineError {
-  std::string what;
-};
-
-[[noreturn]] void Fail(std::string what) { throw LineError{std::move(what)}; }
-
-std::string Shown(const json& v) {
-  std::string s = v.dump(-1, ' ', false, json::error_handler_t::replace);
-  return s.size() > 60 ? s.substr(0, 57) + "..." : s;
-}
-
-float Coordinate(const json& v, const char* name) {
-  if (!v.is_number()) Fail(std::string("\"") + name + "\" must be a number, got " + Shown(v));
+float Coordinate(const json& v, LoadContext& ctx, const char* name) {
+  if (!v.is_number()) ctx.FailGot(std::string("\"") + name + "\" must be a number", v);
   const double d = v.get<double>();
   if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) {
-    Fail(std::string("\"") + name + "\" is out of range: " + Shown(v));
+    ctx.Fail(std::string("\"") + name + "\" is out of range: " + LoadContext::Shown(v));
   }
   return static_cast<float>(d);
 }
 
-Vector2 Pair(const json& obj, const char* name) {
-  const json& v = obj.at(name);
-  if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) {
-    Fail(std::string("\"") + name + "\" must be [x, y] (two numbers), got " + Shown(v));
-  }
-  return {Coordinate(v[0], name), Coordinate(v[1], name)};
+Vector2 Pair(const json& obj, LoadContext& ctx, const char* name) {
+  Vector2 out;
+  ctx.IfMember(obj, name, [&](const json& v) {
+    if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) {
+      ctx.FailGot(std::string("\"") + name + "\" must be [x, y] (two numbers)", v);
+    }
+    float* xy[] = {&out.x, &out.y};
+    size_t i = 0;
+    ctx.ForEach(v, [&](const json& e) { *xy[i++] = Coordinate(e, ctx, name); });
+  });
+  return out;
 }
 
-bool Down(const json& obj, const char* action) {
-  auto it = obj.find("down");
-  if (it == obj.end() || !it->is_boolean()) {
-    Fail(std::string("a \"") + action + "\" action needs \"down\": true or false");
+bool Down(const json& obj, LoadContext& ctx, const char* action) {
+  const json* v = LoadContext::Member(obj, "down");
+  if (!v || !v->is_boolean()) {
+    ctx.Fail(std::string("a \"") + action + "\" action needs \"down\": true or false");
   }
-  return it->get<bool>();
+  return v->get<bool>();
 }
 
 // x and y go together; returns whether they were given.
-bool Position(const json& obj, Vector2& out) {
+bool Position(const json& obj, LoadContext& ctx, Vector2& out) {
   const bool hasX = obj.contains("x"), hasY = obj.contains("y");
-  if (hasX != hasY) Fail("give both \"x\" and \"y\", or neither");
+  if (hasX != hasY) ctx.Fail("give both \"x\" and \"y\", or neither");
   if (!hasX) return false;
-  out = {Coordinate(obj["x"], "x"), Coordinate(obj["y"], "y")};
+  ctx.IfMember(obj, "x", [&](const json& v) { out.x = Coordinate(v, ctx, "x"); });
+  ctx.IfMember(obj, "y", [&](const json& v) { out.y = Coordinate(v, ctx, "y"); });
   return true;
 }
 
-int WholeNumber(const json& v, int lowest, int highest, const std::string& expected) {
-  if (!v.is_number_integer()) Fail(expected + ", got " + Shown(v));
-  const auto n = v.get<std::int64_t>();
-  if (n < lowest || n > highest) Fail(expected + ", got " + Shown(v));
-  return static_cast<int>(n);
+int WholeNumber(const json& obj, LoadContext& ctx, const char* name, int lowest, int highest,
+                const std::string& expected) {
+  int n = 0;
+  ctx.IfMember(obj, name, [&](const json& v) { n = static_cast<int>(ctx.Integer(v, lowest, highest, expected)); });
+  return n;
 }
 
-void OnlyFields(const json& obj, const std::string& action,
+bool IsAction(const std::string& name) {
+  for (const char* a : kActions)
+    if (name == a) return true;
+  return false;
+}
+
+void OnlyFields(const json& obj, LoadContext& ctx, const std::string& action,
                 std::initializer_list<const char*> allowed) {
-  for (const auto& [name, value] : obj.items()) {
+  std::string fields;
+  for (const char* a : allowed) fields += std::string(fields.empty() ? "" : ", ") + "\"" + a + "\"";
+  for (const auto& member : obj.items()) {
+    const std::string& name = member.key();
     if (name == "frame" || name == "t" || name == "comment" || name == action) continue;
-    if (std::find_if(allowed.begin(), allowed.end(),
-                     [&](const char* a) { return name == a; }) != allowed.end()) {
-      continue;
-    }
-    const bool isAction = std::find_if(std::begin(kActions), std::end(kActions), [&](const char* a) {
-                            return name == a;
-                          }) != std::end(kActions);
-    if (isAction) Fail("more than one action (\"" + action + "\" and \"" + name +
-                       "\"); put each action on its own line");
-    std::string fields;
-    for (const char* a : allowed) fields += std::string(fields.empty() ? "" : ", ") + "\"" + a + "\"";
-    Fail("unknown field \"" + name + "\" for a \"" + action + "\" action" +
-         (fields.empty() ? std::string(" (it takes none besides \"frame\"/\"t\")")
-                         : "; it takes " + fields));
+    bool known = false;
+    for (const char* a : allowed) known = known || name == a;
+    if (known) continue;
+    if (IsAction(name)) ctx.Fail("more than one action (\"" + action + "\" and \"" + name +
+                                 "\"); put each action on its own line");
+    LoadContext::Scope s(ctx, name);
+    ctx.Fail("unknown field \"" + name + "\" for a \"" + action + "\" action" +
+             (fields.empty() ? std::string(" (it takes none besides \"frame\"/\"t\")")
+                             : "; it takes " + fields));
   }
 }
 
 // Returns false for a line that carries only a comment.
-bool ParseLine(const std::string& text, Action& a) {
+bool ParseLine(const std::string& text, LoadContext& ctx, Action& a) {
   json obj;
   try {
     obj = json::parse(text);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {
     std::string why = e.what();
     if (auto p = why.find("] "); p != std::string::npos) why = why.substr(p + 2);
-    Fail("not valid JSON (" + why + "); expected one object per line such as "
-         "{\"frame\": 1, \"key\": \"W\", \"down\": true}");
+    ctx.Fail("not valid JSON (" + why + "); expected one object per line such as "
+             "{\"frame\": 1, \"key\": \"W\", \"down\": true}");
   }
-  if (!obj.is_object()) Fail("expected a JSON object, got " + Shown(obj));
-  if (obj.contains("comment") && !obj["comment"].is_string()) Fail("\"comment\" must be a string");
+  if (!obj.is_object()) ctx.FailGot("expected a JSON object", obj);
+  ctx.IfMember(obj, "comment", [&](const json& c) {
+    if (!c.is_string()) ctx.Fail("\"comment\" must be a string");
+  });
 
   std::string action;
   for (const char* name : kActions) {
     if (!obj.contains(name)) continue;
     if (!action.empty()) {
-      Fail("more than one action (\"" + action + "\" and \"" + name +
-           "\"); put each action on its own line");
+      ctx.Fail("more than one action (\"" + action + "\" and \"" + name +
+               "\"); put each action on its own line");
     }
     action = name;
   }
   if (action.empty()) {
-    for (const auto& [name, value] : obj.items()) {
+    for (const auto& member : obj.items()) {
+      const std::string& name = member.key();
       if (name != "comment" && name != "frame" && name != "t") {
-        Fail("unknown field \"" + name + "\"; expected an action: " + kActionList);
+        LoadContext::Scope s(ctx, name);
+        ctx.Fail("unknown field \"" + name + "\"; expected an action: " + kActionList);
       }
     }
     if (obj.contains("comment")) return false;
-    Fail(std::string("no action; expected one of ") + kActionList);
+    ctx.Fail(std::string("no action; expected one of ") + kActionList);
   }
 
   const bool hasFrame = obj.contains("frame"), hasTime = obj.contains("t");
-  if (hasFrame && hasTime) Fail("give either \"frame\" or \"t\", not both");
+  if (hasFrame && hasTime) ctx.Fail("give either \"frame\" or \"t\", not both");
   if (!hasFrame && !hasTime) {
-    Fail("missing \"frame\" (a frame number from 1) or \"t\" (seconds of game time)");
+    ctx.Fail("missing \"frame\" (a frame number from 1) or \"t\" (seconds of game time)");
   }
   if (hasFrame) {
-    a.frame = WholeNumber(obj["frame"], 1, std::numeric_limits<int>::max(),
+    a.frame = WholeNumber(obj, ctx, "frame", 1, std::numeric_limits<int>::max(),
                           "\"frame\" must be a whole number from 1");
   } else {
-    const json& t = obj["t"];
-    if (!t.is_number() || !std::isfinite(t.get<double>()) || t.get<double>() < 0) {
-      Fail("\"t\" must be a number of seconds, 0 or more, got " + Shown(t));
-    }
-    a.time = t.get<double>();
+    ctx.IfMember(obj, "t", [&](const json& t) {
+      if (!t.is_number() || !std::isfinite(t.get<double>()) || t.get<double>() < 0) {
+        ctx.FailGot("\"t\" must be a number of seconds, 0 or more", t);
+      }
+      a.time = t.get<double>();
+    });
   }
 
   const json& v = obj[action];
   if (action == "key") {
-    OnlyFields(obj, action, {"down"});
+    OnlyFields(obj, ctx, action, {"down"});
     std::optional<KeyCode> key = v.is_string() ? KeyCodeFromName(v.get<std::string>())
                                                : std::nullopt;
     if (!key || *key == KeyCode::None) {
-      Fail("unknown key " + Shown(v) +
-           "; key names are like \"W\", \"Space\", \"LeftShift\", \"Alpha1\", \"UpArrow\"");
+      LoadContext::Scope s(ctx, action);
+      ctx.Fail("unknown key " + LoadContext::Shown(v) +
+               "; key names are like \"W\", \"Space\", \"LeftShift\", \"Alpha1\", \"UpArrow\"");
     }
     a.kind = Action::Kind::Key;
     a.key = *key;
-    a.down = Down(obj, "key");
+    a.down = Down(obj, ctx, "key");
   } else if (action == "mouse") {
-    OnlyFields(obj, action, {"down", "x", "y"});
+    OnlyFields(obj, ctx, action, {"down", "x", "y"});
     a.kind = Action::Kind::Mouse;
-    a.index = WholeNumber(v, 0, kMouseButtonCount - 1,
+    a.index = WholeNumber(obj, ctx, "mouse", 0, kMouseButtonCount - 1,
                           "\"mouse\" must be a button number 0 (left), 1 (right), 2 (middle), 3 "
                           "or 4");
-    a.down = Down(obj, "mouse");
-    a.hasPosition = Position(obj, a.value);
+    a.down = Down(obj, ctx, "mouse");
+    a.hasPosition = Position(obj, ctx, a.value);
   } else if (action == "mouseMove" || action == "mouseDelta" || action == "scroll") {
-    OnlyFields(obj, action, {});
+    OnlyFields(obj, ctx, action, {});
     a.kind = action == "mouseMove"    ? Action::Kind::MouseMove
              : action == "mouseDelta" ? Action::Kind::MouseDelta
                                       : Action::Kind::Scroll;
-    a.value = Pair(obj, action.c_str());
+    a.value = Pair(obj, ctx, action.c_str());
   } else {  // touch
-    OnlyFields(obj, action, {"phase", "x", "y"});
+    OnlyFields(obj, ctx, action, {"phase", "x", "y"});
     a.kind = Action::Kind::Touch;
-    a.index = WholeNumber(v, 0, std::numeric_limits<int>::max(),
+    a.index = WholeNumber(obj, ctx, "touch", 0, std::numeric_limits<int>::max(),
                           "\"touch\" must be a finger id, a whole number from 0");
-    const json* phase = obj.contains("phase") ? &obj["phase"] : nullptr;
+    const json* phase = LoadContext::Member(obj, "phase");
     const std::string p = phase && phase->is_string() ? phase->get<std::string>() : "";
     if (p == "began") a.phase = TouchPhase::Began;
     else if (p == "moved") a.phase = TouchPhase::Moved;
     else if (p == "ended") a.phase = TouchPhase::Ended;
     else if (p == "canceled") a.phase = TouchPhase::Canceled;
-    else Fail("\"phase\" must be \"began\", \"moved\", \"ended\" or \"canceled\"" +
-              (phase ? ", got " + Shown(*phase) : std::string(" (it is missing)")));
-    a.hasPosition = Position(obj, a.value);
+    else ctx.Fail("\"phase\" must be \"began\", \"moved\", \"ended\" or \"canceled\"" +
+                  (phase ? ", got " + LoadContext::Shown(*phase) : std::string(" (it is missing)")));
+    a.hasPosition = Position(obj, ctx, a.value);
     if (!a.hasPosition && a.phase != TouchPhase::Canceled) {
-      Fail("a \"" + p + "\" touch needs \"x\" and \"y\"");
+      ctx.Fail("a \"" + p + "\" touch needs \"x\" and \"y\"");
     }
   }
   return true;
@@ -242,10 +248,12 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, const std::
 
     Action a;
     a.line = lineNumber;
+    LoadContext ctx;
+    ctx.file = sourceName + ":" + std::to_string(lineNumber);
     try {
-      if (!ParseLine(line, a)) continue;
-    } catch (const LineError& e) {
-      error = sourceName + ":" + std::to_string(lineNumber) + ": " + e.what;
+      if (!ParseLine(line, ctx, a)) continue;
+    } catch (const ContentError& e) {
+      error = e.what();
       return std::nullopt;
     }
     (a.frame > 0 ? script.byFrame_ : script.byTime_).push_back(a);

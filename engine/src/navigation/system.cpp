@@ -4,6 +4,7 @@
 #include "engine/log.h"
 #include "engine/navigation.h"
 #include "engine/physics.h"
+#include "engine/reflect.h"
 #include "navigation/navmesh_build.h"
 
 namespace engine {
@@ -23,10 +24,6 @@ constexpr SettingsKey kKeys[] = {
 };
 constexpr const char* kKeyList = "agentRadius, agentHeight, agentClimb, agentSlope, cellSize, cellHeight";
 
-std::string Where(const std::string& scene, const std::string& member) {
-  return "scene \"" + scene + "\": settings.navigation" + member + ": ";
-}
-
 }  // namespace
 
 NavigationSystem::~NavigationSystem() {
@@ -34,36 +31,39 @@ NavigationSystem::~NavigationSystem() {
   NavMesh::Clear();
 }
 
-bool NavigationSystem::ReadSettings(const nlohmann::json& sceneSettings, const std::string& scene,
+bool NavigationSystem::ReadSettings(const nlohmann::json& sceneSettings, LoadContext& ctx,
                                     NavMeshBuildSettings& out) {
   out = NavMeshBuildSettings{};
-  if (!sceneSettings.is_object() || !sceneSettings.contains("navigation")) return true;
-  const nlohmann::json& nav = sceneSettings["navigation"];
-  if (nav.is_boolean()) return nav.get<bool>();
-  if (!nav.is_object()) {
-    Log::Error(Where(scene, "") + "expected an object with any of " + kKeyList +
-               " (numbers), or false for no mesh; got " + nav.dump() + "; using the defaults");
-    return true;
-  }
-  for (const auto& [key, value] : nav.items()) {
-    const SettingsKey* known = nullptr;
+  bool wanted = true;
+  ctx.IfMember(sceneSettings, "navigation", [&](const nlohmann::json& nav) {
+    if (nav.is_boolean()) {
+      wanted = nav.get<bool>();
+      return;
+    }
+    ctx.Object(nav, std::string("an object with any of ") + kKeyList + " (numbers), or false for no mesh");
+    ctx.OnlyKeys(nav, {"agentRadius", "agentHeight", "agentClimb", "agentSlope", "cellSize", "cellHeight"});
     for (const SettingsKey& k : kKeys)
-      if (key == k.name) known = &k;
-    if (!known) {
-      Log::Error(Where(scene, "." + key) + "unknown member (expected " + kKeyList + ")");
-      continue;
-    }
-    if (!value.is_number()) {
-      Log::Error(Where(scene, "." + key) + "expected a number, got " + value.dump() +
-                 "; using the default " + std::to_string(out.*(known->field)));
-      continue;
-    }
-    out.*(known->field) = value.get<float>();
+      ctx.IfMember(nav, k.name, [&](const nlohmann::json& v) { out.*(k.field) = ctx.Float(v); });
+  });
+  return wanted;
+}
+
+bool NavigationSystem::ReadSettings(const nlohmann::json& sceneSettings, const std::string& scene,
+                                    NavMeshBuildSettings& out) {
+  LoadContext ctx;
+  ctx.file = "scene \"" + scene + "\"";
+  LoadContext::Scope s(ctx, "settings");
+  try {
+    if (!ReadSettings(sceneSettings, ctx, out)) return false;
+  } catch (const ContentError& e) {
+    Log::Error(std::string(e.what()) + "; using the defaults");
+    out = NavMeshBuildSettings{};
+    return true;
   }
   NavMeshBuildSettings check = out;
   const std::string problem = nav::ResolveSettings(check);
   if (!problem.empty()) {
-    Log::Error(Where(scene, "") + problem + "; building with the default settings instead");
+    Log::Error(ctx.file + ": settings.navigation: " + problem + "; building with the default settings instead");
     out = NavMeshBuildSettings{};
   }
   return true;

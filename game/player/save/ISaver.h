@@ -1,7 +1,7 @@
 #pragma once
 // Typed values kept under string keys. The value's type picks its encoding, tested in this
 // order: int (and enums, as their int), float, string, bool (1 or 0), 2-vector (text "x:y"),
-// a record with a field list (JSON text). Any other type is refused with an error naming it.
+// a record with a field list (JSON text). Any other type does not compile.
 #include <charconv>
 #include <functional>
 #include <optional>
@@ -15,6 +15,16 @@
 #include "engine/reflect.h"
 
 namespace Tovik {
+
+// The kinds of value a saver keeps.
+template <class T>
+concept Savable = std::is_same_v<T, int> || std::is_enum_v<T> || std::is_same_v<T, float> ||
+                  std::is_same_v<T, std::string> || std::is_same_v<T, bool> ||
+                  std::is_same_v<T, engine::Vector2> ||
+                  (engine::Reflectable<T> && std::is_default_constructible_v<T>);
+
+template <class>
+inline constexpr bool kNotSavable = false;
 
 class ISaver {
  public:
@@ -37,7 +47,7 @@ class ISaver {
     } else if constexpr (engine::Reflectable<T> && std::is_default_constructible_v<T>) {
       Store(key, engine::PrefValue(engine::Json::ToJson(value)));
     } else {
-      Refuse("save", key, engine::detail::DemangledName(typeid(T)));
+      static_assert(kNotSavable<T>, "ISaver keeps int, enums, float, std::string, bool, Vector2 and records with a field list");
     }
     return *this;
   }
@@ -65,7 +75,7 @@ class ISaver {
         if (engine::Json::FromJson(*v, record)) callback(record);
       }
     } else {
-      Refuse("load", key, engine::detail::DemangledName(typeid(T)));
+      static_assert(kNotSavable<T>, "ISaver keeps int, enums, float, std::string, bool, Vector2 and records with a field list");
     }
     return *this;
   }
@@ -108,10 +118,6 @@ class ISaver {
     auto res = std::from_chars(b, e, v);
     if (res.ec != std::errc() || res.ptr != e || s.empty()) return std::nullopt;
     return v;
-  }
-  void Refuse(const char* what, const std::string& key, const std::string& typeName) const {
-    engine::Log::Error(std::string("Cannot ") + what + " \"" + StoredKey(key) + "\": values of type " + typeName +
-                       " cannot be saved");
   }
 };
 

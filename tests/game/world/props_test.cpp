@@ -276,13 +276,18 @@ TEST_F(PropsTest, ToggleObjectPlaysTheOtherStateEachTime) {
 }
 
 // The clearer of a gameplay scene: it acts as the scene is created, before the guidance's
-// first frame, while every objective is still listed.
-const char* kClearedScene = R"({"objects": [
-  {"name": "Clearer", "components": [{"type": "StringArrayClearer", "_TargetIndicatorManager": {"ref": "Guidance"}}]},
-  {"name": "Key", "components": [{"type": "Target"}]},
+// first frame, while every objective is still listed, wherever the file puts it.
+const char* kClearer =
+    R"({"name": "Clearer", "components": [{"type": "StringArrayClearer", "_TargetIndicatorManager": {"ref": "Guidance"}}]})";
+const char* kGuidance = R"({"name": "Key", "components": [{"type": "Target"}]},
   {"name": "Gate", "components": [{"type": "Target"}]},
   {"name": "Guidance", "components": [{"type": "TargetIndicatorManager",
-    "targets": [{"ref": "Key"}, {"ref": "Gate"}]}]}]})";
+    "targets": [{"ref": "Key"}, {"ref": "Gate"}]}]})";
+
+std::string ClearedScene(bool clearerFirst) {
+  return std::string(R"({"objects": [)") + (clearerFirst ? kClearer : kGuidance) + ", " +
+         (clearerFirst ? kGuidance : kClearer) + "]}";
+}
 
 void SaveProgress() {
   Prefs::SetInt("Target_Key", 1);
@@ -298,14 +303,17 @@ TEST_F(PropsTest, EnteringAfterACutsceneClearsProgressOnceOnly) {
   struct Case {
     const char* what;
     bool afterCutscene;
+    bool clearerFirst;
     bool cleared;
   };
-  for (Case c : {Case{"after the opening cutscene", true, true}, Case{"a plain re-entry", false, false}}) {
+  for (Case c : {Case{"after the opening cutscene", true, true, true},
+                 Case{"after the cutscene, the clearer last in the file", true, false, true},
+                 Case{"a plain re-entry", false, true, false}}) {
     gametest::GameWorld run;
     ApplicationManager::ResetForTests();
     SaveProgress();
     ApplicationManager::isDeleteData = c.afterCutscene;
-    ASSERT_TRUE(run.LoadSceneJson(kClearedScene)) << run.error();
+    ASSERT_TRUE(run.LoadSceneJson(ClearedScene(c.clearerFirst))) << run.error();
     run.Step();
     auto* guidance = run.Find("Guidance")->GetComponent<TargetIndicatorManager>();
     EXPECT_EQ(guidance->targets.size(), c.cleared ? 2u : 0u) << c.what;
@@ -318,7 +326,7 @@ TEST_F(PropsTest, EnteringAfterACutsceneClearsProgressOnceOnly) {
 
     // Loading the scene once more in the same run clears nothing: the request was used up.
     SaveProgress();
-    ASSERT_TRUE(run.LoadSceneJson(kClearedScene)) << run.error();
+    ASSERT_TRUE(run.LoadSceneJson(ClearedScene(c.clearerFirst))) << run.error();
     run.Step();
     EXPECT_TRUE(Prefs::HasKey("Target_Key")) << c.what << ", then again";
   }

@@ -259,14 +259,10 @@ TEST_F(SaverTest, AbsentKeysCallNothingAndBadTextIsReportedNotLoaded) {
   EXPECT_TRUE(world.log().Contains(engine::LogLevel::Error, "Record"));
 }
 
-TEST_F(SaverTest, ATypeItDoesNotKnowIsRefusedWithItsNameAndNothingIsStored) {
-  saver.Save("o", Opaque{3});
-  EXPECT_FALSE(Prefs::HasKey("oSetup"));
-  EXPECT_TRUE(world.log().Contains(engine::LogLevel::Error, "Opaque"));
-  world.log().Clear();
-  saver.Save("d", 1.5);  // a double is not one of the kinds either
-  EXPECT_FALSE(Prefs::HasKey("dSetup"));
-  EXPECT_TRUE(world.log().Contains(engine::LogLevel::Error, "double"));
-}
+// A type it does not know is refused when the code is compiled (Save and Load end in a
+// static_assert), so no run of the game can lose such a value.
+static_assert(!Tovik::Savable<Opaque>);
+static_assert(!Tovik::Savable<double>, "a double is not one of the kinds");
+static_assert(Tovik::Savable<Record> && Tovik::Savable<engine::Vector2> && Tovik::Savable<bool>);
 
 }  // namespace
