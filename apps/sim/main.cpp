@@ -14,6 +14,7 @@
 #include "engine/services.h"
 #include "engine/trace.h"
 #include "boot.h"
+#include "check/ContentCheck.h"
 
 using namespace engine;
 
@@ -22,30 +23,6 @@ namespace {
 int ContentFailure(const std::string& message) {
   std::fprintf(stderr, "content error: %s\n", message.c_str());
   return 2;
-}
-
-// Loads every scene of the build list and every scene file under content/scenes/.
-int CheckAllContent() {
-  std::vector<std::string> names = SceneManager::buildList();
-  auto root = Content::Path("scenes");
-  if (std::filesystem::exists(root))
-    for (auto& e : std::filesystem::recursive_directory_iterator(root)) {
-      if (e.path().extension() != ".json") continue;
-      auto rel = std::filesystem::relative(e.path(), root).replace_extension().generic_string();
-      if (std::find(names.begin(), names.end(), rel) == names.end()) names.push_back(rel);
-    }
-  int failures = 0;
-  for (auto& n : names) {
-    std::string error;
-    if (!SceneManager::CheckScene(n, error)) {
-      std::fprintf(stderr, "content error: %s\n", error.c_str());
-      ++failures;
-    } else {
-      std::printf("ok %s\n", n.c_str());
-    }
-  }
-  std::printf("%zu scenes checked, %d with errors\n", names.size(), failures);
-  return failures ? 2 : 0;
 }
 
 }  // namespace
@@ -73,7 +50,7 @@ int main(int argc, char** argv) {
 
   std::string error;
   if (!game::Boot({contentDir, verbose, seed}, error)) return ContentFailure(error);
-  if (check) return CheckAllContent();
+  if (check) return game::RunContentCheck();
 
   if (trace) {
     Trace::SetSink([](const std::string& line) { std::fwrite(line.data(), 1, line.size(), stdout), std::fputc('\n', stdout); });

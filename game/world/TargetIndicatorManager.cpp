@@ -19,6 +19,7 @@
 #include "flow/GameManager.h"
 #include "flow/UI_Manager.h"
 #include "world/EventName.h"
+#include "world/doors/KeyScript.h"
 #include "world/guidance/NavMeshPathDrawer.h"
 
 namespace {
@@ -29,12 +30,6 @@ void Show(engine::SceneObject* object, bool shown) {
   if (object) object->SetActive(shown);
 }
 
-// A key objective reached in an earlier run: the boy has it already.
-bool IsTakenKey(const engine::SceneObject* object) {
-  for (const auto& component : object->components())
-    if (component->typeName() == "KeyScript") return true;
-  return false;
-}
 }  // namespace
 
 void TargetIndicatorManager::Reflect(engine::Reflector& r) {
@@ -79,7 +74,7 @@ void TargetIndicatorManager::Start() {
   for (size_t i = targets.size(); i-- > 0;) {
     engine::Target* target = targets[i].get();
     if (!target || engine::Prefs::GetInt(TargetKey(*target), 0) != 1) continue;
-    if (IsTakenKey(target->gameObject())) target->gameObject()->SetActive(false);
+    if (target->GetComponent<KeyScript>()) target->gameObject()->SetActive(false);
     RemoveAt(i);
   }
   if (hintButton) hintButton->onClick.Add(this, &TargetIndicatorManager::OnHintButtonClick);

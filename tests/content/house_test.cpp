@@ -1,5 +1,6 @@
-// The house as content: the boy's capsule walks through every doorway of the house, and the
-// mother's three places lie on one connected navigation mesh.
+// The house as content: the boy's capsule walks through every doorway of the house (its door
+// opened, so the swung leaf must leave room), and the mother's places lie on one connected
+// navigation mesh that the door leaves do not cut.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -9,6 +10,7 @@
 #include "engine/navigation.h"
 #include "engine/physics.h"
 #include "game/game_world.h"
+#include "world/doors/DoorScript.h"
 
 namespace {
 
@@ -17,6 +19,7 @@ using engine::Vector3;
 struct Walk {
   const char* doorway;
   Vector3 from, to;
+  const char* door;  // the door in the way, opened first (unlocked as by its key); null for none
 };
 void PrintTo(const Walk& walk, std::ostream* os) { *os << walk.doorway; }
 
@@ -36,6 +39,15 @@ TEST_P(HouseTest, TheBoyWalksThroughTheDoorway) {
   engine::SceneObject* boy = w.Find("Player");
   ASSERT_NE(boy, nullptr);
   auto* cc = boy->GetComponent<engine::CharacterController>();
+  if (walk.door) {
+    engine::SceneObject* d = w.Find(walk.door);
+    ASSERT_NE(d, nullptr) << walk.door;
+    auto* door = d->GetComponent<DoorScript>();
+    ASSERT_NE(door, nullptr) << walk.door;
+    door->Unlock();
+    door->PlayAnimatedObject();
+    w.Step(90);  // the half-second padlock delay and the swing
+  }
   boy->transform()->setPosition(walk.from);
   Vector3 flat = walk.to - walk.from;
   flat.y = 0;
@@ -55,12 +67,12 @@ TEST_P(HouseTest, TheBoyWalksThroughTheDoorway) {
 
 INSTANTIATE_TEST_SUITE_P(
     Doorways, HouseTest,
-    ::testing::Values(Walk{"door 1, his room to the hall", {6.5f, 0.1f, 4.0f}, {1.0f, 0, 4.0f}},
-                      Walk{"the kitchen doorway", {0, 0.1f, 3.5f}, {-5.0f, 0, 3.5f}},
-                      Walk{"the back door", {-6.0f, 0.1f, 3.5f}, {-12.0f, 0, 3.5f}},
-                      Walk{"door 2, the store room", {0, 0.1f, -3.5f}, {-5.0f, 0, -3.5f}},
-                      Walk{"the living-room doorway", {0, 0.1f, -3.0f}, {5.0f, 0, -3.0f}},
-                      Walk{"the front door to the porch", {0, 0.1f, -5.0f}, {0, 0, -9.5f}}),
+    ::testing::Values(Walk{"door 1, his room to the hall", {6.5f, 0.1f, 4.0f}, {1.0f, 0, 4.0f}, "House/BoyRoom/Door1"},
+                      Walk{"the kitchen doorway", {0, 0.1f, 3.5f}, {-5.0f, 0, 3.5f}, nullptr},
+                      Walk{"the back door", {-6.0f, 0.1f, 3.5f}, {-12.0f, 0, 3.5f}, "House/Kitchen/BackDoor"},
+                      Walk{"door 2, the store room", {0, 0.1f, -3.5f}, {-5.0f, 0, -3.5f}, "House/StoreRoom/Door2"},
+                      Walk{"the living-room doorway", {0, 0.1f, -3.0f}, {5.0f, 0, -3.0f}, nullptr},
+                      Walk{"the front door to the porch", {0, 0.1f, -5.0f}, {0, 0, -9.5f}, "House/Hall/FrontDoor"}),
     [](const ::testing::TestParamInfo<Walk>& info) {
       std::string name;
       for (const char* c = info.param.doorway; *c; ++c)

@@ -1,7 +1,8 @@
 // The guidance's development scene run by the sim with its input file, read as a player's
 // story: the first move opens the tutorial, its free hint marks the room key and draws the
-// line, the boy walks the line and takes the key, a rewarded hint follows, each new room is
-// reported, the settings' toggles are turned off, and the first play minute is stored.
+// line, the boy walks the line, folds the carpet and takes the key, unlocks the door with it,
+// each new room is reported, the settings' toggles are turned off, and the first play minute
+// is stored.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -35,11 +36,11 @@ class GuidanceScene : public ::testing::Test {
   }
   static const SimRun& Run() { return *run_; }
 
-  // The frame of the first event for which `match` holds; -1 when there is none.
+  // The frame of the first event after `after` for which `match` holds; -1 when there is none.
   template <class Match>
-  static int FirstFrame(Match match) {
+  static int FirstFrame(Match match, int after = -1) {
     for (const json& e : Run().events)
-      if (match(e)) return e["frame"].get<int>();
+      if (e["frame"].get<int>() > after && match(e)) return e["frame"].get<int>();
     return -1;
   }
   static int PrefsSet(const std::string& key, const json& value) {
@@ -47,10 +48,12 @@ class GuidanceScene : public ::testing::Test {
       return e["event"] == "prefs" && e.value("key", "") == key && e.value("op", "") == "set" && e["value"] == value;
     });
   }
-  static int Indicator(const std::string& object, bool on) {
-    return FirstFrame([&](const json& e) {
-      return e["event"] == "ui" && e.value("object", "") == object && e.contains("indicator") && e["indicator"] == on;
-    });
+  static int Indicator(const std::string& object, bool on, int after = -1) {
+    return FirstFrame(
+        [&](const json& e) {
+          return e["event"] == "ui" && e.value("object", "") == object && e.contains("indicator") && e["indicator"] == on;
+        },
+        after);
   }
 
   static SimRun* run_;
@@ -76,6 +79,20 @@ TEST_F(GuidanceScene, FreeTutorialHintMarksTheKeyAndDrawsItsLine) {
   EXPECT_GT(marked, tutorial) << "the free hint comes from the tutorial panel";
   EXPECT_EQ(drawn, marked) << "the line is drawn the frame the key is marked";
   EXPECT_NE(Indicator("BedroomDoor", true), marked) << "the free hint marks the first objective only";
+}
+
+TEST_F(GuidanceScene, KeyUnderTheCarpetIsTakenAndOpensTheDoor) {
+  const int folded = FirstFrame([](const json& e) {
+    return e["event"] == "state" && e.value("object", "") == "Carpet" && e.value("field", "") == "isFolded";
+  });
+  const int taken = PrefsSet("Target_RoomKey", 1);
+  const int unlocked = PrefsSet("Door_1", 1);
+  const int door = PrefsSet("Target_BedroomDoor", 1);
+  ASSERT_GT(folded, 0) << "the carpet folds when tapped";
+  EXPECT_GT(taken, folded) << "the key beneath it can be taken";
+  EXPECT_EQ(Indicator("RoomKey", false, folded), taken) << "a reached objective's marks go";
+  EXPECT_GT(unlocked, taken);
+  EXPECT_EQ(door, unlocked) << "unlocking the door reaches the door objective";
 }
 
 TEST_F(GuidanceScene, EachNewRoomIsReportedOnce) {

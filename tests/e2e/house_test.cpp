@@ -91,11 +91,6 @@ class HouseRun {
   std::filesystem::path dir_;
 };
 
-std::string Content(const std::string& rel) {
-  const char* root = std::getenv("SNEAKOUT_CONTENT_DIR");
-  return ((root ? std::filesystem::path(root) : std::filesystem::path("content")) / rel).string();
-}
-
 TEST(HouseTest, WithTheBoyStillInHisRoomSheChecksItAndGoesBackToTheSink) {
   HouseRun h("--scene GamePlay --seconds 120 --seed 1 --trace");
   const e2e::SimRun& run = h.run;
@@ -140,8 +135,23 @@ TEST(HouseTest, WithTheBoyStillInHisRoomSheChecksItAndGoesBackToTheSink) {
   EXPECT_EQ(loads, 1) << "only the house's own load while he stays in his room";
 }
 
+// The input file is written from her arrival in a first run with the boy still, so the walk
+// starts while she speaks in his room whatever countdown the seed draws.
 TEST(HouseTest, SlippingOutDuringHerCheckEndsInACatchInTheHallAndTheFirstChore) {
-  HouseRun h("--scene GamePlay --seconds 90 --seed 1 --trace --input " + Content("scenes/GamePlay.catch.input.jsonl"));
+  double arrival = -1;
+  {
+    HouseRun still("--scene GamePlay --seconds 90 --seed 1 --trace");
+    std::vector<double> t = InOrder(still.run, {State("Mother", "currentState", "CheckingRoom"), Said("Well!")});
+    ASSERT_EQ(t.size(), 2u);
+    arrival = t[1];
+  }
+  const int go = static_cast<int>(arrival * 60) + 60, stop = go + 240;
+  const auto input = std::filesystem::temp_directory_path() / ("sneakout-house-walk-" + std::to_string(getpid()) + ".jsonl");
+  std::ofstream(input) << "{\"frame\": " << go - 6 << ", \"touch\": 0, \"phase\": \"began\", \"x\": 300, \"y\": 300}\n"
+                       << "{\"frame\": " << go << ", \"touch\": 0, \"phase\": \"moved\", \"x\": 300, \"y\": 420}\n"
+                       << "{\"frame\": " << stop << ", \"touch\": 0, \"phase\": \"ended\", \"x\": 300, \"y\": 420}\n";
+  HouseRun h("--scene GamePlay --seconds " + std::to_string(static_cast<int>(arrival) + 40) + " --seed 1 --trace --input " + input.string());
+  std::filesystem::remove(input);
   const e2e::SimRun& run = h.run;
   ASSERT_EQ(run.status, 0) << run.errors;
   const std::vector<Step> steps = {

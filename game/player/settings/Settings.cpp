@@ -28,7 +28,14 @@ void Settings::OnOpenSettings() {
   if (PlayerInputTuner* t = _playerInputTuner.get()) t->SetIsLockInput(opening);
   panel->SetActive(opening);
   bool open = panel->activeSelf();
-  ApplicationManager::disableTouch = open;
+  // Opening keeps world taps off; closing gives back the lock it found, so a panel opened during
+  // an inspection or a catch leaves their lock in place.
+  if (open) {
+    touchLockBeforeOpening_ = ApplicationManager::disableTouch;
+    ApplicationManager::disableTouch = true;
+  } else {
+    ApplicationManager::disableTouch = touchLockBeforeOpening_;
+  }
   // The mother's controller owns the pause of the game's time.
   if (GameManager* gm = GameManager::Instance.get())
     if (FemaleAI* mother = gm->_femaleAI.get()) mother->StopResumeTimerForPausePanel(open);

@@ -34,6 +34,7 @@ class Settings : public engine::Behaviour {
 
   engine::Ref<PlayerInputTuner> _playerInputTuner;
   engine::Ref<SettingsInputTuner> _settingsInputTuner;
+  bool touchLockBeforeOpening_ = false;  // the world-tap lock as the panel found it
 };
 
 }  // namespace Tovik

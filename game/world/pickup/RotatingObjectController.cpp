@@ -28,6 +28,17 @@ void RotatingObjectController::OnPointerDown(engine::PointerEventData& eventData
   isWheelPressed = true;
   wheelTouchPosition = eventData.position;
   tempRotationAngle = PointerAngle(wheelTouchPosition);
+  lastPointer_ = wheelTouchPosition - wheelCenter;
+}
+
+// The turn from one pointer direction to the next, clockwise positive. On one side of the
+// centre it equals the change of the angle from straight up; unlike that change it stays right
+// when a step crosses the vertical through the centre, so a full circle comes to 360.
+float RotatingObjectController::ClockwiseDegrees(engine::Vector2 from, engine::Vector2 to) {
+  const float cross = from.x * to.y - from.y * to.x;  // positive: counter-clockwise (y up)
+  const float dot = engine::Vector2::Dot(from, to);
+  if (cross == 0.0f && dot == 0.0f) return 0.0f;
+  return -std::atan2(cross, dot) * engine::Mathf::Rad2Deg;
 }
 
 void RotatingObjectController::OnDrag(engine::PointerEventData& eventData) {
@@ -41,12 +52,10 @@ void RotatingObjectController::Update() {
   rotationInput = std::nearbyint(currentRotationAngle / maxRotationAngle * 100.0f) / 100.0f;
   if (isWheelPressed) {
     const float angle = PointerAngle(wheelTouchPosition);
-    if (engine::Vector2::Distance(wheelTouchPosition, wheelCenter) > centerDeadZoneRadius) {
-      // Right of the centre the angle grows clockwise, left of it it shrinks clockwise.
-      const float change = angle - tempRotationAngle;
-      currentRotationAngle += wheelTouchPosition.x > wheelCenter.x ? change : -change;
-    }
+    const engine::Vector2 pointer = wheelTouchPosition - wheelCenter;
+    if (pointer.magnitude() > centerDeadZoneRadius) currentRotationAngle += ClockwiseDegrees(lastPointer_, pointer);
     tempRotationAngle = angle;
+    lastPointer_ = pointer;
   }
   if (wheel) wheel->transform()->setEulerAngles({0.0f, 0.0f, -currentRotationAngle});
   if (rotatingObject) rotatingObject->transform()->setLocalEulerAngles({-currentRotationAngle, 0.0f, 0.0f});

@@ -33,4 +33,8 @@ class RotatingObjectController : public engine::Behaviour,
   float GetRotationInput() const { return rotationInput; }
   // Unsigned degrees between straight up and the pointer as seen from the centre; 0 on it.
   float PointerAngle(engine::Vector2 pointer) const;
+  static float ClockwiseDegrees(engine::Vector2 from, engine::Vector2 to);
+
+ private:
+  engine::Vector2 lastPointer_;  // pointer of the previous update, from the centre
 };

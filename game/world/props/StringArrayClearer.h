@@ -5,10 +5,12 @@
 #include "engine/object.h"
 
 class TargetIndicatorManager;
+class DoorInventory;
 
 class StringArrayClearer : public engine::Behaviour {
  public:
   engine::Ref<TargetIndicatorManager> _TargetIndicatorManager;  // the scene's guidance
+  engine::Ref<DoorInventory> _DoorInventory;                    // the scene's door registry
 
   void Reflect(engine::Reflector& r) override;
   void OnEnable() override;

@@ -3,12 +3,6 @@
 #include "engine/log.h"
 #include "engine/reflect.h"
 
-void ToggleObject::KeySystem::Reflect(engine::Reflector& r) {
-  r.field("enabled", enabled);        // default false
-  r.field("isUnlock", isUnlock);      // default false
-  r.field("LockPrefab", LockPrefab);  // padlock scene object, default none
-}
-
 void ToggleObject::Reflect(engine::Reflector& r) {
   r.field("objectAnimator", objectAnimator);          // configured
   r.field("openAnimationName", openAnimationName);    // state, default ""

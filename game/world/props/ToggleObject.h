@@ -4,22 +4,16 @@
 
 #include "engine/animation.h"
 #include "engine/object.h"
+#include "world/doors/DoorScript.h"
 
 class ToggleObject : public engine::Behaviour {
  public:
-  // The lock options shared with doors; only `enabled` and `LockPrefab` are read, at start.
-  struct KeySystem {
-    bool enabled = false;
-    bool isUnlock = false;
-    engine::Ref<engine::SceneObject> LockPrefab;  // the padlock object
-    void Reflect(engine::Reflector& r);
-  };
-
   engine::Ref<engine::Animator> objectAnimator;  // configured
   std::string openAnimationName;   // state played to open
   std::string closeAnimationName;  // state played to close
   bool isOpen = false;
-  KeySystem keySystem;
+  // The doors' lock options; only `enabled` and `LockPrefab` are read, at start.
+  DoorScript::KeySystem keySystem;
 
   void Reflect(engine::Reflector& r) override;
   void Start() override;

@@ -20,7 +20,7 @@ using engine::Prefs;
 
 namespace {
 
-// Three objectives (A, B, C) with their path ends, the two hint buttons, the tutorial panel
+// Three objectives (A a key, B, C) with their path ends, the two hint buttons, the tutorial panel
 // and the mother, switched off as the gameplay scene starts before the first move.
 const char* kScene = R"({"objects": [
   {"name": "GameManager", "components": [
@@ -30,7 +30,8 @@ const char* kScene = R"({"objects": [
   {"name": "Mother", "active": false, "components": [{"type": "FemaleAI"}]},
   {"name": "TutorialPanel", "children": [{"name": "FreeHint", "components": [{"type": "Button"}]}]},
   {"name": "HintButton", "active": false, "components": [{"type": "Button"}]},
-  {"name": "A", "components": [{"type": "Target"}, {"type": "EventName", "funnelEventName": "RoomKey"}]},
+  {"name": "A", "components": [{"type": "Target"}, {"type": "EventName", "funnelEventName": "RoomKey"},
+    {"type": "KeyScript", "keyID": 1}]},
   {"name": "B", "components": [{"type": "Target"}, {"type": "EventName", "funnelEventName": "RoomDoor"}]},
   {"name": "C", "components": [{"type": "Target"}, {"type": "EventName", "funnelEventName": "Gate"}]},
   {"name": "EndA"}, {"name": "EndB"}, {"name": "EndC"},
@@ -110,6 +111,12 @@ TEST_F(GuidanceTest, ReachedObjectivesAreSavedAndGoneOnTheNextRun) {
   ASSERT_EQ(guidance->LineRendererTargets.size(), 1u);
   EXPECT_EQ(guidance->LineRendererTargets[0]->name(), "EndA");
   EXPECT_TRUE(world.Find("B")->activeSelf()) << "not a key: left where it is";
+  EXPECT_TRUE(world.Find("A")->activeSelf());
+
+  guidance->OnTargetReached(Marker("A"));
+  Load();  // restarted after taking the key
+  EXPECT_TRUE(Open().empty());
+  EXPECT_FALSE(world.Find("A")->activeSelf()) << "a key already taken is not lying there again";
 }
 
 TEST_F(GuidanceTest, RewardMarksTheFirstOpenObjectiveAndLeadsThePathThere) {

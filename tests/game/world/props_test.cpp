@@ -277,19 +277,25 @@ TEST_F(PropsTest, ToggleObjectPlaysTheOtherStateEachTime) {
 
 // The clearer of a gameplay scene: it acts as the scene is created, before the guidance's
 // first frame, while every objective is still listed, wherever the file puts it.
-const char* kClearer =
-    R"({"name": "Clearer", "components": [{"type": "StringArrayClearer", "_TargetIndicatorManager": {"ref": "Guidance"}}]})";
+const char* kClearer = R"({"name": "Clearer", "components": [{"type": "StringArrayClearer",
+  "_TargetIndicatorManager": {"ref": "Guidance"}, "_DoorInventory": {"ref": "Doors"}}]})";
+// Without its door registry set it finds the scene's.
+const char* kClearerOnItsOwn = R"({"name": "Clearer", "components": [{"type": "StringArrayClearer",
+  "_TargetIndicatorManager": {"ref": "Guidance"}}]})";
 const char* kGuidance = R"({"name": "Key", "components": [{"type": "Target"}]},
   {"name": "Gate", "components": [{"type": "Target"}]},
+  {"name": "RoomDoor", "components": [{"type": "DoorScript", "doorID": 1, "keySystem": {"enabled": true}}]},
+  {"name": "Doors", "components": [{"type": "DoorInventory", "doors": [{"ref": "RoomDoor"}]}]},
   {"name": "Guidance", "components": [{"type": "TargetIndicatorManager",
     "targets": [{"ref": "Key"}, {"ref": "Gate"}]}]})";
 
-std::string ClearedScene(bool clearerFirst) {
-  return std::string(R"({"objects": [)") + (clearerFirst ? kClearer : kGuidance) + ", " +
-         (clearerFirst ? kGuidance : kClearer) + "]}";
+std::string ClearedScene(bool clearerFirst, const char* clearer) {
+  return std::string(R"({"objects": [)") + (clearerFirst ? clearer : kGuidance) + ", " +
+         (clearerFirst ? kGuidance : clearer) + "]}";
 }
 
 void SaveProgress() {
+  Prefs::SetInt("Door_1", 1);
   Prefs::SetInt("Target_Key", 1);
   Prefs::SetInt("Target_Gate", 1);
   Prefs::SetString("SavedLevelString", "107");
@@ -304,21 +310,25 @@ TEST_F(PropsTest, EnteringAfterACutsceneClearsProgressOnceOnly) {
     const char* what;
     bool afterCutscene;
     bool clearerFirst;
+    const char* clearer;
     bool cleared;
   };
-  for (Case c : {Case{"after the opening cutscene", true, true, true},
-                 Case{"after the cutscene, the clearer last in the file", true, false, true},
-                 Case{"a plain re-entry", false, true, false}}) {
+  for (Case c : {Case{"after the opening cutscene", true, true, kClearer, true},
+                 Case{"after the cutscene, the clearer last in the file", true, false, kClearer, true},
+                 Case{"after the cutscene, the clearer finding the doors", true, true, kClearerOnItsOwn, true},
+                 Case{"after the cutscene, finding the doors from the end of the file", true, false, kClearerOnItsOwn, true},
+                 Case{"a plain re-entry", false, true, kClearer, false}}) {
     gametest::GameWorld run;
     ApplicationManager::ResetForTests();
     SaveProgress();
     ApplicationManager::isDeleteData = c.afterCutscene;
-    ASSERT_TRUE(run.LoadSceneJson(ClearedScene(c.clearerFirst))) << run.error();
+    ASSERT_TRUE(run.LoadSceneJson(ClearedScene(c.clearerFirst, c.clearer))) << run.error();
     run.Step();
     auto* guidance = run.Find("Guidance")->GetComponent<TargetIndicatorManager>();
     EXPECT_EQ(guidance->targets.size(), c.cleared ? 2u : 0u) << c.what;
     EXPECT_EQ(guidance->LevelString, c.cleared ? "101" : "107") << c.what;
-    for (const char* key : {"Target_Key", "Target_Gate", "SavedLevelString", "SavedTimer", "InventoryData", "DogStateData"})
+    for (const char* key :
+         {"Door_1", "Target_Key", "Target_Gate", "SavedLevelString", "SavedTimer", "InventoryData", "DogStateData"})
       EXPECT_EQ(Prefs::HasKey(key), !c.cleared) << c.what << ": " << key;
     EXPECT_TRUE(Prefs::HasKey("music_enabled")) << c.what << ": preferences are not progress";
     EXPECT_FALSE(ApplicationManager::isDeleteData) << c.what;
@@ -326,7 +336,7 @@ TEST_F(PropsTest, EnteringAfterACutsceneClearsProgressOnceOnly) {
 
     // Loading the scene once more in the same run clears nothing: the request was used up.
     SaveProgress();
-    ASSERT_TRUE(run.LoadSceneJson(ClearedScene(c.clearerFirst))) << run.error();
+    ASSERT_TRUE(run.LoadSceneJson(ClearedScene(c.clearerFirst, c.clearer))) << run.error();
     run.Step();
     EXPECT_TRUE(Prefs::HasKey("Target_Key")) << c.what << ", then again";
   }

@@ -74,6 +74,22 @@ TEST_F(SettingsTest, TogglingPausesLocksAndBlocksTapsAndTheNextToggleUndoesAll) 
   EXPECT_EQ(engine::Time::timeScale, 1.0f);
 }
 
+TEST_F(SettingsTest, ClosingGivesBackTheTapLockItFound) {
+  Load();
+  world.Step(2, kDt);
+  // Opened during an inspection (or a catch), which keeps world taps off: closing keeps them off.
+  ApplicationManager::disableTouch = true;
+  settings->OnOpenSettings();
+  EXPECT_TRUE(ApplicationManager::disableTouch);
+  settings->OnOpenSettings();
+  EXPECT_TRUE(ApplicationManager::disableTouch);
+  // The lock lifted while the panel was closed: the next opening and closing leave it lifted.
+  ApplicationManager::disableTouch = false;
+  settings->OnOpenSettings();
+  settings->OnOpenSettings();
+  EXPECT_FALSE(ApplicationManager::disableTouch);
+}
+
 TEST_F(SettingsTest, BothPanelButtonsToggleThroughTheMobileSource) {
   Load();
   world.Step(2, kDt);

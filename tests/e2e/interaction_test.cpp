@@ -1,0 +1,172 @@
+// The interaction scene run by the sim with its input file, read as the player's story: the
+// locked door tried and opened with its key, the vase turned over for the gate key, the fridge
+// and its meat, a wrong try at the meat box, the dog fed, a wrong try at the gate and the end.
+// Then a restart with the same data folder: what was saved comes back.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "e2e/sim_run.h"
+
+using nlohmann::json;
+
+namespace {
+
+using e2e::SimRun;
+
+std::string InputFile(const std::string& name) {
+  const char* root = std::getenv("SNEAKOUT_CONTENT_DIR");
+  std::filesystem::path content = root ? root : "content";
+  return (content / "scenes/dev" / name).string();
+}
+
+struct Step {
+  std::string what;
+  std::function<bool(const json&)> matches;
+};
+
+Step Kind(const std::string& kind, const std::string& field, const json& value) {
+  return {kind + " " + field + "=" + value.dump(),
+          [=](const json& e) { return e["event"] == kind && e.contains(field) && e[field] == value; }};
+}
+Step Sound(const std::string& clip) { return Kind("sound", "clip", clip); }
+Step Message(const std::string& text) { return Kind("message", "text", text); }
+Step Scene(const std::string& name) { return Kind("scene", "name", name); }
+Step Anim(const std::string& object, const std::string& state) {
+  return {"anim " + object + " " + state,
+          [=](const json& e) { return e["event"] == "anim" && e["object"] == object && e["state"] == state; }};
+}
+Step Pref(const std::string& key) {
+  return {"prefs " + key, [=](const json& e) { return e["event"] == "prefs" && e["key"] == key && e["op"] == "set"; }};
+}
+Step PrefIs(const std::string& key, const json& value) {
+  return {"prefs " + key + " = " + value.dump(), [=](const json& e) {
+            return e["event"] == "prefs" && e["key"] == key && e["op"] == "set" && e["value"] == value;
+          }};
+}
+Step Invoke(const std::string& object, const std::string& method) {
+  return {"invoke " + object + "." + method,
+          [=](const json& e) { return e["event"] == "invoke" && e["object"] == object && e["method"] == method; }};
+}
+
+// Finds the steps in order; the time of each, or a failure naming the first one missing.
+std::vector<double> InOrder(const SimRun& run, const std::vector<Step>& steps) {
+  std::vector<double> times;
+  size_t next = 0;
+  for (const Step& s : steps) {
+    while (next < run.events.size() && !s.matches(run.events[next])) ++next;
+    if (next == run.events.size()) {
+      ADD_FAILURE() << "not in the trace after the steps before it: " << s.what;
+      return times;
+    }
+    times.push_back(run.events[next]["t"].get<double>());
+    ++next;
+  }
+  return times;
+}
+
+int Count(const SimRun& run, const Step& step) {
+  int n = 0;
+  for (const json& e : run.events) n += step.matches(e);
+  return n;
+}
+
+class InteractionScene : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = std::filesystem::temp_directory_path() / ("sneakout-interaction-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir_);
+    const std::string data = " --data-dir " + dir_.string();
+    whole_ = new SimRun(e2e::RunSim("--scene dev/Interaction --input " + InputFile("Interaction.input.jsonl") +
+                                    " --seconds 23 --trace" + data + "-whole"));
+    // Stopped once the dog is fed, then started again on the same data folder.
+    first_ = new SimRun(e2e::RunSim("--scene dev/Interaction --input " + InputFile("Interaction.input.jsonl") +
+                                    " --seconds 17.5 --trace" + data));
+    again_ = new SimRun(e2e::RunSim("--scene dev/Interaction --input " + InputFile("Interaction.restart.input.jsonl") +
+                                    " --seconds 16 --trace" + data));
+  }
+  static void TearDownTestSuite() {
+    delete whole_;
+    delete first_;
+    delete again_;
+    std::filesystem::remove_all(dir_);
+    std::filesystem::remove_all(dir_.string() + "-whole");
+  }
+
+  static inline std::filesystem::path dir_;
+  static inline SimRun* whole_ = nullptr;
+  static inline SimRun* first_ = nullptr;
+  static inline SimRun* again_ = nullptr;
+};
+
+TEST_F(InteractionScene, RunsCleanly) {
+  for (const SimRun* run : {whole_, first_, again_}) {
+    ASSERT_EQ(run->status, 0) << run->errors;
+    for (const json& e : run->events)
+      if (e["event"] == "log") EXPECT_EQ(e.value("level", ""), "info") << e.dump();
+  }
+}
+
+TEST_F(InteractionScene, TheRouteFromTheRoomKeyToTheGateInOrder) {
+  const std::vector<Step> steps = {
+      Sound("clips/WindowOpen"),
+      Sound("clips/LightSwitch"),
+      // The locked door without its key.
+      Sound("clips/DoorLocked"), Anim("Door1", "Door_locked"), Message("You need a key!"),
+      // The key: the pickup sound, its name on the message line, the saved inventory.
+      Sound("clips/InventoryPickup"), Message("Room key"), Pref("InventoryData"),
+      // The door with it: saved unlocked, the key used up, and half a second later it opens.
+      PrefIs("Door_1", 1), Pref("InventoryData"), Invoke("Door1", "OpenDoor"), Anim("Door1", "Door_open"),
+      Sound("clips/DoorOpen"),
+      // The vase inspected, turned over: the gate key drops out.
+      Sound("clips/ItemPickup"), Sound("clips/KeyDrop"),
+      Sound("clips/InventoryPickup"), Message("Gate key"), Pref("InventoryData"),
+      // The fridge and the meat in it.
+      Anim("FridgeDoor", "OpenDoor"), Sound("clips/FridgeOpen"), Message("Fridge door is opening..."),
+      Sound("clips/InventoryPickup"), Pref("InventoryData"),
+      // In the garden the dog barks; the meat box with the gate key selected, then with the meat.
+      Anim("Dog", "Attack1"), Message("Please select meat from inventory"), Message("Meat"),
+      Pref("InventoryData"), PrefIs("DogStateData", "{\"isEating\":true,\"isMeatActive\":true}"),
+      Anim("Dog", "Walking"), Anim("Dog", "Eat"),
+      // The gate: a wrong try, the gate key selected, the fade and the ending a second later.
+      Sound("clips/DoorLocked"), Message("Please select correct key from inventory"), Message("Gate key"),
+      PrefIs("Door_9", 1), Anim("Fade", "FadeOut"), Scene("EndingCutScene"),
+  };
+  const std::vector<double> t = InOrder(*whole_, steps);
+  ASSERT_EQ(t.size(), steps.size());
+  EXPECT_NEAR(t[10] - t[8], 0.5, 0.02) << "the padlock's half second";
+  // The drag's last move (8.3 s in the input file) turns the vase upside down: the key comes a
+  // second later and is full size, with its sound, half a second after that.
+  EXPECT_NEAR(t[14], 8.3 + 1.0 + 0.5, 0.04);
+  EXPECT_NEAR(t[35] - t[34], 1.0, 0.04) << "the ending loads a second after the fade";
+  // One gate key only, and the gate never plays an opening clip.
+  EXPECT_EQ(Count(*whole_, Sound("clips/KeyDrop")), 1);
+  EXPECT_EQ(Count(*whole_, Anim("MainGate", "Door_open")), 0);
+}
+
+TEST_F(InteractionScene, AfterARestartTheKeysTheDoorAndTheFedDogComeBack) {
+  ASSERT_EQ(again_->status, 0) << again_->errors;
+  // The gate key held: rebuilt and selected, its name shown at once.
+  const std::vector<double> t = InOrder(*again_, {Message("Gate key"), Anim("Dog", "Walking"), Anim("Dog", "Eat"),
+                                                  Invoke("Door1", "OpenDoor"), Sound("clips/DoorOpen"),
+                                                  Sound("clips/ItemPickup")});
+  ASSERT_EQ(t.size(), 6u);
+  EXPECT_LT(t[0], 0.1);
+  EXPECT_LT(t[1], 0.1) << "the fed dog walks to its meat from the start";
+  // Door 1 opens without a key and without the lock's text.
+  EXPECT_EQ(Count(*again_, Message("You need a key!")), 0);
+  EXPECT_EQ(Count(*again_, Sound("clips/DoorLocked")), 0);
+  // The vase turned over again lets out no second gate key, and the garden's area is off.
+  EXPECT_EQ(Count(*again_, Sound("clips/KeyDrop")), 0);
+  EXPECT_EQ(Count(*again_, Anim("Dog", "Attack1")), 0);
+  // Nothing was picked up again: the store keeps the one gate key.
+  EXPECT_EQ(Count(*again_, Sound("clips/InventoryPickup")), 0);
+  EXPECT_EQ(Count(*again_, Pref("InventoryData")), 0);
+}
+
+}  // namespace
