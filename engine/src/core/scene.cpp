@@ -395,6 +395,12 @@ std::string SceneNameOf(const std::string& name) {
 }
 }  // namespace
 
+namespace {
+bool g_waking = false;
+}  // namespace
+
+bool SceneManager::IsWaking() { return g_waking; }
+
 bool SceneManager::LoadSceneFromJson(const nlohmann::json& scene, const std::string& name,
                                      const std::string& file, std::string& error) {
   auto& rt = Runtime::Get();
@@ -419,7 +425,9 @@ bool SceneManager::LoadSceneFromJson(const nlohmann::json& scene, const std::str
     if (o->alive()) RuntimePlumbing::DestroyNow(o);
   std::string sceneName = SceneNameOf(name);
   RuntimePlumbing::SetActiveScene(sceneName, GetBuildIndexByName(sceneName));
+  g_waking = true;
   RuntimePlumbing::EndBatch(loader.created);
+  g_waking = false;
   rt.GetSystem<NavigationSystem>();  // builds or clears the mesh also in scenes without agents
   RuntimePlumbing::NotifySceneLoaded(scene.contains("settings") ? scene["settings"] : nlohmann::json::object());
   return true;

@@ -1,5 +1,6 @@
 // What a canvas draws: images, texts, outlines, and the groups that fade or lock a branch.
 #include "engine/log.h"
+#include "engine/scene.h"
 #include "engine/trace.h"
 #include "ui/ui_system.h"
 
@@ -80,7 +81,8 @@ namespace {
 
 // A UI object switched on or off: what the player sees appear or go, with its words.
 void TraceSwitched(SceneObject* obj) {
-  if (!Trace::enabled() || !obj) return;
+  // Set up while its scene wakes: not yet anything the player saw change.
+  if (!Trace::enabled() || !obj || SceneManager::IsWaking()) return;
   const bool shown = obj->activeInHierarchy();
   nlohmann::json fields{{"object", obj->path()}, {"shown", shown}};
   if (shown) {
