@@ -1,5 +1,7 @@
 #include "boot.h"
 
+#include <filesystem>
+
 #include "engine/content.h"
 #include "engine/log.h"
 #include "engine/math.h"
@@ -15,7 +17,13 @@ bool Boot(const BootOptions& options, std::string& error) {
   engine::Log::SetConsole(true, options.verbose);
   engine::Random::InitState(options.seed);
   RegisterAll(engine::ComponentRegistry::Global());
-  return engine::Content::LoadProjectSettings(error) && engine::SceneManager::LoadBuildSettings(error);
+  if (!engine::Content::LoadProjectSettings(error) || !engine::SceneManager::LoadBuildSettings(error)) return false;
+  std::filesystem::path services = options.servicesFile;
+  if (services.empty()) {
+    services = engine::Content::Path("services.json");
+    if (!std::filesystem::exists(services)) return true;  // the simulators' built-in behaviour
+  }
+  return engine::Services::ConfigureFromFile(services, error);
 }
 
 void OpenDataDirectory(const std::string& dataDir) {

@@ -9,9 +9,11 @@ struct BootOptions {
   std::string contentDir;  // --content; empty: $SNEAKOUT_CONTENT_DIR, else the build's default
   bool verbose = false;    // info log lines on the console too
   uint32_t seed = 1;       // the game's random generator
+  std::string servicesFile;  // --services; empty: content/services.json when there is one
 };
 
-// Registers every game type and reads content/project.json and content/build.json. False
+// Registers every game type, reads content/project.json and content/build.json and configures
+// the local ad and remote simulators from the services file. False
 // with `error` naming the file and what was wrong on a content error.
 bool Boot(const BootOptions& options, std::string& error);
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <regex>
 
+#include "desktop/ad_overlay.h"
 #include "desktop/inspector.h"
 #include "desktop/openal_audio.h"
 #include "desktop/renderer.h"
@@ -24,6 +25,7 @@
 #include "engine/services.h"
 #include "engine/time.h"
 #include "boot.h"
+#include "view.h"
 
 using namespace engine;
 
@@ -50,6 +52,8 @@ int main(int argc, char** argv) {
   app.add_option("--scene", scene, "Scene name or path to a scene file (default: first of the build list)");
   app.add_option("--seed", seed, "Seed of the game's random generator (default: from the clock)");
   app.add_option("--data-dir", dataDir, "Folder of the saved preferences and analytics");
+  std::string servicesFile;
+  app.add_option("--services", servicesFile, "What the local ad and remote services do (default: content/services.json)");
   app.add_option("--content", contentDir, "Content folder (default: the source tree's content/)");
   app.add_option("--windowed", windowed, "Window size in pixels, WxH")->capture_default_str();
   app.add_option("--screenshot", screenshot, "Render --frames frames at 1/60 s each, save them as this PNG, exit");
@@ -59,6 +63,8 @@ int main(int argc, char** argv) {
                                           "meshes), on, off")
       ->check(CLI::IsMember({"auto", "on", "off"}))
       ->capture_default_str();
+  std::string view;
+  app.add_option("--view", view, "Look from a fixed camera at x,y,z,pitch,yaw (degrees) instead of the scene's");
   app.add_flag("--inspector", inspect, "Developer overlay: the scene's objects, their components and fields");
   app.add_flag("--mute", mute, "No sound device: play silently");
   app.add_flag("-v,--verbose", verbose, "Print info log lines too");
@@ -71,7 +77,7 @@ int main(int argc, char** argv) {
   if (!screenshot.empty() && frames <= 0) return Failure("--screenshot needs --frames N");
 
   std::string error;
-  if (!game::Boot({contentDir, verbose, seed}, error)) return ContentFailure(error);
+  if (!game::Boot({contentDir, verbose, seed, servicesFile}, error)) return ContentFailure(error);
   game::OpenDataDirectory(dataDir);
 
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return Failure(std::string("SDL: ") + SDL_GetError());
@@ -96,6 +102,7 @@ int main(int argc, char** argv) {
   renderer.standIns = standIns == "on"    ? desktop::StandIns::On
                       : standIns == "off" ? desktop::StandIns::Off
                                           : desktop::StandIns::Auto;
+  rt.GetSystem<desktop::AdOverlay>();  // the test ads
   // After the renderer, so that it draws over the game's canvases.
   desktop::Inspector* inspector = nullptr;
   if (inspect) {
@@ -119,6 +126,7 @@ int main(int argc, char** argv) {
     if (scene.empty()) return ContentFailure("the build list (content/build.json) names no scene; pass --scene");
   }
   if (!SceneManager::LoadSceneNow(scene, error)) return ContentFailure(error);
+  if (!view.empty() && !PlaceViewCamera(view, error)) return Failure(error);
 
   desktop::SdlInput input(touchMouse);
   std::vector<SDL_Event> events;

@@ -43,13 +43,15 @@ int main(int argc, char** argv) {
   app.add_option("--input", inputFile, "Scripted input, one JSON object per line");
   app.add_flag("--trace", trace, "Print the trace as JSON lines on standard output");
   app.add_option("--data-dir", dataDir, "Folder of the saved preferences and analytics");
+  std::string servicesFile;
+  app.add_option("--services", servicesFile, "What the local ad and remote services do (default: content/services.json)");
   app.add_option("--content", contentDir, "Content folder (default: the source tree's content/)");
   app.add_flag("--check", check, "Check all content and exit");
   app.add_flag("-v,--verbose", verbose, "Print info log lines too");
   CLI11_PARSE(app, argc, argv);
 
   std::string error;
-  if (!game::Boot({contentDir, verbose, seed}, error)) return ContentFailure(error);
+  if (!game::Boot({contentDir, verbose, seed, servicesFile}, error)) return ContentFailure(error);
   if (check) return game::RunContentCheck();
 
   if (trace) {

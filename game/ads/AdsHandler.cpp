@@ -184,6 +184,10 @@ void AdsHandler::ShowRewardedCallBack(const std::string& val) {
   if (RewardedVideoCallaBack) RewardedVideoCallaBack->SetActive(true);
 }
 
+void AdsHandler::HideRewardedCallBack() { SetPanel(RewardedVideoCallaBack, "RewardedVideoCallaBack", false); }
+
+void AdsHandler::HideNoInternet() { SetPanel(NoInternet, "NoInternet", false); }
+
 void AdsHandler::setTime1ForAds() { Time1ForAds = UtcNow(); }
 
 bool AdsHandler::IsDealayCompleteForAds() {

@@ -74,6 +74,9 @@ class AdsHandler : public engine::Behaviour {
 
   // Sets `msg` to `val` and shows the reward confirmation.
   void ShowRewardedCallBack(const std::string& val);
+  // The panels' own close buttons.
+  void HideRewardedCallBack();
+  void HideNoInternet();
   void setTime1ForAds();
   // True when more than 30 s have passed since Time1ForAds; then restarts the 30 s.
   bool IsDealayCompleteForAds();

@@ -149,6 +149,20 @@ TEST_F(InteractionScene, TheRouteFromTheRoomKeyToTheGateInOrder) {
   EXPECT_EQ(Count(*whole_, Anim("MainGate", "Door_open")), 0);
 }
 
+TEST_F(InteractionScene, TheTraceTellsWhatChangesOnTheThingsTapped) {
+  auto state = [](const std::string& object, const std::string& field, bool value) {
+    return Step{object + "." + field, [=](const json& e) {
+                  return e["event"] == "state" && e["object"] == object && e["field"] == field && e["value"] == value;
+                }};
+  };
+  const std::vector<Step> steps = {
+      state("Window", "Opened", true),      state("LightSwitch", "Opened", true), state("Door1", "padlock", false),
+      state("Door1", "Opened", true),       state("Vase", "isPickedUp", true),    state("Vase", "isPickedUp", false),
+      state("FridgeDoor", "isOpen", true),
+  };
+  EXPECT_EQ(InOrder(*whole_, steps).size(), steps.size());
+}
+
 TEST_F(InteractionScene, AfterARestartTheKeysTheDoorAndTheFedDogComeBack) {
   ASSERT_EQ(again_->status, 0) << again_->errors;
   // The gate key held: rebuilt and selected, its name shown at once.

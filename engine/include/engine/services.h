@@ -55,7 +55,8 @@ class EventAnalyticsSdk {
 
 // Notifications of the ad and remote SDKs come from threads of their own. Whatever the game
 // does about one is posted here and runs on the main thread, at the start of the next frame
-// (phase 2, after input). Safe to call from any thread.
+// (phase 2, after input). Safe to call from any thread. The local simulators report at the
+// end of a frame, so what they report is handled in the frame after.
 void PostToMain(std::function<void()> task);
 
 // ---- ad mediation SDK ----
@@ -237,6 +238,20 @@ class AttributionSdk {
   virtual void TrackAdRevenue(const AdRevenue& revenue) = 0;
 };
 
+// ---- what the local simulators put on screen ----
+
+// An ad the local simulators are showing; the desktop game draws these as test ads.
+struct AdOnScreen {
+  std::string network;     // "mediation" or "direct"
+  std::string format;      // "interstitial", "rewarded", "rewarded_interstitial", "app_open", "banner", "mrec"
+  std::string unit;
+  bool fullScreen = false;
+  double remaining = 0.0;  // full-screen: seconds until it ends by itself
+  AdPosition position = AdPosition::Top;
+};
+
+struct ServicesConfig;
+
 // ---- access ----
 
 class Services {
@@ -261,6 +276,17 @@ class Services {
   static void SetRemoteServices(std::unique_ptr<RemoteServicesSdk> sdk);
   static void SetSessionAnalytics(std::unique_ptr<SessionAnalyticsSdk> sdk);
   static void SetAttribution(std::unique_ptr<AttributionSdk> sdk);
+
+  // What the local simulators do (fill, delays, outcomes, remote values, ...). The built-in
+  // configuration until one is given; Reset brings it back.
+  static void Configure(const ServicesConfig& config);
+  // Reads and applies a services file (engine/services_config.h). False with `error` naming
+  // the file, the JSON path and what was expected; the configuration in force stays.
+  static bool ConfigureFromFile(const std::filesystem::path& file, std::string& error);
+  // The ads the local simulators show now, and the player's close of the full-screen one
+  // (before its end it counts as closed early: no reward).
+  static std::vector<AdOnScreen> AdsOnScreen();
+  static void CloseFullScreenAd();
 
   // Where the local services keep their files. Until it is set, the folder of the
   // preferences file is used; with neither, nothing is written to disk (the trace still

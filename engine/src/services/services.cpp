@@ -1,9 +1,12 @@
 #include "engine/services.h"
 
+#include <fstream>
 #include <mutex>
+#include <sstream>
 
 #include "engine/prefs.h"
 #include "engine/runtime.h"
+#include "engine/services_config.h"
 #include "local_analytics.h"
 #include "local_sdks.h"
 
@@ -37,11 +40,12 @@ MainQueue& Queue() {
   return queue;
 }
 
-// Runs what the SDKs' threads posted, once per frame on the main thread.
+// The local simulators report at the end of each frame; what the SDKs' threads posted runs
+// at the start of the next one, on the main thread.
 class ServicesPump : public System {
  public:
+  void EndOfFrame() override { LocalServicesTick(); }
   void AfterInput() override {
-    LocalServicesTick();
     std::vector<std::function<void()>> tasks;
     {
       std::lock_guard lock(Queue().mutex);
@@ -102,6 +106,29 @@ void Services::SetAttribution(std::unique_ptr<AttributionSdk> sdk) {
   Install<AttributionSdk, LocalAttribution>(State().attribution, std::move(sdk));
 }
 
+void Services::Configure(const ServicesConfig& config) { SimServices::Get().Configure(config); }
+
+bool Services::ConfigureFromFile(const std::filesystem::path& file, std::string& error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = file.string() + ": cannot be read";
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  ServicesConfigResult result = ParseServicesConfig(text.str(), file.parent_path());
+  if (!result.config) {
+    error = file.string() + ": " + result.error;
+    return false;
+  }
+  Configure(*result.config);
+  return true;
+}
+
+std::vector<AdOnScreen> Services::AdsOnScreen() { return SimServices::Get().OnScreen(); }
+
+void Services::CloseFullScreenAd() { SimServices::Get().CloseFullScreen(); }
+
 void Services::SetDataDirectory(const std::filesystem::path& dir) { State().dataDirectory = dir; }
 
 std::filesystem::path Services::DataDirectory() {
@@ -116,6 +143,7 @@ std::filesystem::path Services::AnalyticsFile() {
 }
 
 void Services::Reset() {
+  SimServices::Get().Reset();
   State() = ServiceState{};
   std::lock_guard lock(Queue().mutex);
   Queue().tasks.clear();

@@ -6,6 +6,7 @@
 #include "engine/physics.h"
 #include "engine/reflect.h"
 #include "engine/scene.h"
+#include "engine/trace.h"
 #include "flow/GameManager.h"
 #include "flow/UI_Manager.h"
 #include "world/EventName.h"
@@ -15,6 +16,11 @@
 
 namespace {
 bool IsMother(const engine::Collider& other) { return other.gameObject()->CompareTag("Enemy"); }
+
+// What the boy sees change on a door: it opening or closing, its padlock going.
+void TraceState(const engine::Component& door, const char* field, bool value) {
+  engine::Trace::Emit("state", {{"object", door.name()}, {"field", field}, {"value", value}});
+}
 }  // namespace
 
 void DoorScript::DoorControls::Reflect(engine::Reflector& r) {
@@ -158,6 +164,7 @@ bool DoorScript::UseSelectedKey() {
 void DoorScript::OpenLockDoor() {
   if (keySystem.LockPrefab) {
     keySystem.LockPrefab->SetActive(false);
+    TraceState(*this, "padlock", false);
     Invoke("OpenDoor", kPadlockSeconds);
   } else {
     OpenDoor();
@@ -192,6 +199,7 @@ void DoorScript::OpenDoor() {
   }
   if (doorSounds.open && doorSounds.enabled) PlaySound(doorSounds.open.get());
   Opened = true;
+  TraceState(*this, "Opened", true);
   if (isLightSwitch && RoomLight) RoomLight->SetActive(true);
   // Her own doors keep their volume on, so she can close them as she leaves.
   if (!isFemaleAi) SetOwnColliders(false);
@@ -211,6 +219,7 @@ void DoorScript::CloseDoor() {
   }
   if (doorSounds.close && doorSounds.enabled) PlaySound(doorSounds.close.get());
   Opened = false;
+  TraceState(*this, "Opened", false);
   if (isLightSwitch && RoomLight) RoomLight->SetActive(false);
   if (!isFemaleAi) SetOwnColliders(true);
 }

@@ -4,6 +4,7 @@
 #include "engine/animation.h"
 #include "engine/audio.h"
 #include "engine/reflect.h"
+#include "engine/trace.h"
 #include "world/inventory/InventoryManager.h"
 
 void DoorsController::DoorTexts::Reflect(engine::Reflector& r) {
@@ -32,6 +33,7 @@ void DoorsController::ToggleDoor() {
     Feedback(doorSounds.open, doorTexts.openingText);
   }
   isOpen = !isOpen;
+  engine::Trace::Emit("state", {{"object", name()}, {"field", "isOpen"}, {"value", isOpen}});
 }
 
 void DoorsController::Feedback(const engine::Ref<engine::AudioClip>& clip, const std::string& text) {

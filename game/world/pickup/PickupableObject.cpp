@@ -7,6 +7,7 @@
 #include "engine/camera.h"
 #include "engine/log.h"
 #include "engine/reflect.h"
+#include "engine/trace.h"
 #include "engine/ui.h"
 #include "flow/GameManager.h"
 #include "flow/UI_Manager.h"
@@ -57,6 +58,7 @@ void PickupableObject::PickUp() {
   if (screens->ExitButtonOnPick) screens->ExitButtonOnPick->onClick.Add(this, &PickupableObject::ResetObject);
   if (screens->ResetButtonOnPick) screens->ResetButtonOnPick->onClick.Add(this, &PickupableObject::ResetPosition);
   isPickedUp = true;
+  engine::Trace::Emit("state", {{"object", name()}, {"field", "isPickedUp"}, {"value", true}});
   if (auto* eventName = GetComponent<EventName>(); eventName && gm->_targetIndicatorManager)
     gm->_targetIndicatorManager->TimerEventSender(eventName->funnelEventName);
   ApplicationManager::disableTouch = true;
@@ -68,6 +70,7 @@ void PickupableObject::ResetObject() {
   transform()->setLocalPosition(originalPosition);
   transform()->setLocalRotation(originalRotation);
   isPickedUp = false;
+  engine::Trace::Emit("state", {{"object", name()}, {"field", "isPickedUp"}, {"value", false}});
   if (Camera) {
     Camera->transform()->SetParent(originalCameraParent ? originalCameraParent->transform() : nullptr, false);
     Camera->transform()->setLocalPosition(engine::Vector3::zero());

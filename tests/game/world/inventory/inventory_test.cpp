@@ -9,6 +9,7 @@
 #include "engine/prefs.h"
 #include "engine/ui.h"
 #include "world/tap_world.h"
+#include "audio/ApplicationManager.h"
 
 namespace {
 
@@ -162,6 +163,26 @@ TEST_F(InventoryTest, ABadRecordStartsEmptyAndAMissingPictureLeavesAButtonWithou
     ASSERT_TRUE(w.Load("")) << w.error();
     EXPECT_EQ(w.Inventory().inventoryButtons.size(), c.buttons) << c.what;
     if (c.buttons) EXPECT_EQ(w.Find("Inventory/Strip/Key_3")->GetComponent<engine::Image>()->sprite.get(), nullptr);
+  }
+}
+
+TEST(InventoryEntry, AfterACutsceneTheClearedRecordEmptiesItWhereverTheClearerStands) {
+  const std::string clearer = R"(,{"name": "Clearer", "components": [{"type": "StringArrayClearer", "_TargetIndicatorManager": {"ref": "Manager"}}]})";
+  const std::string saved = R"({"items":[{"keyID":1,"keyName":"Red","normalSprite":"","selectedSprite":"","objectToHide":"Red"}]})";
+  for (bool clearerFirst : {true, false}) {
+    TapWorld w;
+    engine::Prefs::SetString(InventoryManager::kPrefsKey, saved);
+    ApplicationManager::isDeleteData = true;  // raised by the cutscene
+    std::string scene = taptest::Stage(taptest::Key("Red", 1, {0, 1, 3}) + clearer);
+    if (clearerFirst) {
+      // The clearer at the top of the file, before the inventory wakes.
+      scene.replace(scene.find(clearer), clearer.size(), "");
+      scene.replace(scene.find("[") + 1, 0, clearer.substr(1) + ",");
+    }
+    ASSERT_TRUE(w.LoadSceneJson(scene)) << w.error();
+    w.Step(2, kDt);
+    EXPECT_FALSE(w.Inventory().Holds(1)) << (clearerFirst ? "clearer first" : "clearer last");
+    EXPECT_TRUE(w.Find("Red")->activeSelf());
   }
 }
 
