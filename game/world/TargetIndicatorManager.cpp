@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <climits>
+#include <cmath>
 
 #include "ads/AdsHandler.h"
 #include "analytics/AnalyticsManager.h"
@@ -62,13 +63,20 @@ std::string TargetIndicatorManager::ReadSavedLevel() {
   return saved;
 }
 
+float TargetIndicatorManager::ReadSavedTimer() {
+  const float saved = engine::Prefs::GetFloat("SavedTimer", 0.0f);
+  if (std::isfinite(saved) && saved >= 0) return saved;
+  engine::Log::Warning("SavedTimer " + std::to_string(saved) + " is not a time into a minute; counting from 0");
+  return 0;
+}
+
 std::string TargetIndicatorManager::TargetKey(const engine::Target& target) {
   return "Target_" + target.gameObject()->name();
 }
 
 void TargetIndicatorManager::Start() {
   LevelString = ReadSavedLevel();
-  timer = engine::Prefs::GetFloat("SavedTimer", 0.0f);
+  timer = ReadSavedTimer();
   for (const auto& target : targets) DisableTarget(target.get());
   // Objectives reached in an earlier run are gone, and a key already taken stays taken.
   for (size_t i = targets.size(); i-- > 0;) {

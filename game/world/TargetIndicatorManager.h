@@ -50,6 +50,8 @@ class TargetIndicatorManager : public engine::Behaviour {
   static std::string SubLocation(const std::string& lastStayArea);
   // The stored label when it is a whole number, else "101".
   static std::string ReadSavedLevel();
+  // The stored seconds into the minute when they are a time, else 0.
+  static float ReadSavedTimer();
   static std::string TargetKey(const engine::Target& target);
   // A play-minute label: a non-negative decimal with room for one more minute.
   static bool ParseLevel(const std::string& text, int& value);

@@ -1,7 +1,7 @@
 // The guidance's development scene run by the sim with its input file, read as a player's
 // story: the first move opens the tutorial, its free hint marks the room key and draws the
-// line, the boy walks the line, folds the carpet and takes the key, unlocks the door with it,
-// each new room is reported, the settings' toggles are turned off, and the first play minute
+// line, the boy walks the line, folds the carpet and takes the key, a rewarded hint marks the
+// door, he unlocks it with the key, each new room is reported, the settings' toggles are turned off, and the first play minute
 // is stored.
 #include <gtest/gtest.h>
 
@@ -93,6 +93,26 @@ TEST_F(GuidanceScene, KeyUnderTheCarpetIsTakenAndOpensTheDoor) {
   EXPECT_EQ(Indicator("RoomKey", false, folded), taken) << "a reached objective's marks go";
   EXPECT_GT(unlocked, taken);
   EXPECT_EQ(door, unlocked) << "unlocking the door reaches the door objective";
+}
+
+TEST_F(GuidanceScene, RewardedHintMarksTheDoorOnceTheAdIsWatched) {
+  const int asked = FirstFrame([](const json& e) {
+    return e["event"] == "ad" && e.value("request", "") == "rewarded" && e.value("location", "") == "HintBedroomDoor";
+  });
+  const int notice = FirstFrame([](const json& e) {
+    return e["event"] == "ui" && e.value("text", "") == "Congratulations One Hint Rewarded";
+  });
+  const int marked = Indicator("BedroomDoor", true);
+  ASSERT_GT(asked, PrefsSet("Target_RoomKey", 1)) << "asked for the door, the first objective still open";
+  EXPECT_GT(notice, asked) << "the reward comes once the ad has been watched";
+  EXPECT_EQ(marked, notice);
+  const int drawn = FirstFrame(
+      [](const json& e) {
+        return e["event"] == "state" && e.value("object", "") == "HintPath" && e["value"].get<int>() >= 2;
+      },
+      asked);
+  EXPECT_EQ(drawn, marked) << "the line leads to the door from the reward on";
+  EXPECT_GT(PrefsSet("Target_BedroomDoor", 1), marked);
 }
 
 TEST_F(GuidanceScene, EachNewRoomIsReportedOnce) {

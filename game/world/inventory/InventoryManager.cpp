@@ -10,6 +10,8 @@
 #include "engine/runtime.h"
 #include "engine/trace.h"
 #include "engine/ui.h"
+#include "flow/GameManager.h"
+#include "flow/UI_Manager.h"
 #include "world/doors/KeyScript.h"
 
 namespace {
@@ -57,7 +59,25 @@ void InventoryManager::OnDestroy() {
 
 void InventoryManager::OnSceneLoaded(const std::string& /*scene*/) {
   // The first scene's load comes before Start, which rebuilds anyway.
-  if (started()) Rebuild();
+  if (!started()) return;
+  PointUiHolderAtThisStrip();
+  Rebuild();
+}
+
+// The new scene's UI holder was wired to its own copy of the inventory, which has just removed
+// itself: the part it means (the strip it hides during an inspection) is this one's, at the
+// same place under the inventory's object.
+void InventoryManager::PointUiHolderAtThisStrip() const {
+  GameManager* gm = GameManager::Instance.get();
+  UI_Manager* ui = gm ? gm->uI_Manager.get() : nullptr;
+  engine::SceneObject* meant = ui ? ui->InventoryCanvas.get() : nullptr;
+  auto* copy = meant ? meant->GetComponentInParent<InventoryManager>() : nullptr;
+  if (!copy || copy == this || !copy->gameObject()->destroyRequested()) return;
+  std::string relative;
+  for (engine::Transform* t = meant->transform(); t != copy->transform(); t = t->parent())
+    relative = t->gameObject()->name() + (relative.empty() ? "" : "/" + relative);
+  engine::Transform* mine = relative.empty() ? transform() : transform()->Find(relative);
+  ui->InventoryCanvas = mine ? mine->gameObject() : nullptr;
 }
 
 const InventoryManager::KeyEntry* InventoryManager::Find(int keyID) const {

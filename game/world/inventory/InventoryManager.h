@@ -76,6 +76,7 @@ class InventoryManager : public engine::Behaviour {
   void LoadInventory();
   void HideHeldKeysInWorld() const;
   void OnSceneLoaded(const std::string& scene);
+  void PointUiHolderAtThisStrip() const;
   void SetLine(const std::string& text);
   engine::Routine MessageRoutine(std::string text);
 

@@ -3,6 +3,9 @@
 // label, and the path line along the navigation mesh.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "ads/AdsHandler.h"
 #include "ads/MediationAdsWrapper.h"
 #include "audio/ApplicationManager.h"
@@ -246,6 +249,17 @@ TEST_F(GuidanceTest, ABrokenStoredLabelCountsFrom101) {
   }
   world.StepSeconds(60.5f);
   EXPECT_EQ(guidance->LevelString, "102") << "the minute after a broken label";
+}
+
+TEST_F(GuidanceTest, ABrokenStoredTimerCountsFromZero) {
+  for (float stored : {std::nanf(""), -5.0f, std::numeric_limits<float>::infinity()}) {
+    Prefs::DeleteAll();
+    Prefs::SetFloat("SavedTimer", stored);
+    Load();
+    EXPECT_NEAR(guidance->timer, 1.0f / 60.0f, 1e-6f) << stored << ": from 0, one frame in";
+    world.StepSeconds(1.0f);
+    EXPECT_EQ(guidance->LevelString, "101") << stored << ": no minute passes in a second";
+  }
 }
 
 // A mediation network whose rewarded ad is ready whenever `fill` says so and, once shown, is

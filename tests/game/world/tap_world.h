@@ -33,7 +33,7 @@ inline std::string Stage(const std::string& objects, const std::string& rayField
       {"type": "GameManager", "uI_Manager": {"ref": "Manager"}, "SoundData": "data/SoundsData",
        "_targetIndicatorManager": {"ref": "Manager"}, "doorInventory": {"ref": "Manager"}, "pickupPos": {"ref": "HoldPoint"}},
       {"type": "UI_Manager", "fadeScreen": {"ref": "Fade"}, "PickupCanvas": {"ref": "Screens/Inspection"},
-       "GameplayCanvas": {"ref": "Screens/Gameplay"},
+       "GameplayCanvas": {"ref": "Screens/Gameplay"}, "InventoryCanvas": {"ref": "Inventory/Strip"},
        "ExitButtonOnPick": {"ref": "Screens/Inspection/Exit"}, "ResetButtonOnPick": {"ref": "Screens/Inspection/Reset"}},
       {"type": "TargetIndicatorManager")" + guidanceFields + R"(},
       {"type": "DoorInventory")" + doorFields + R"(}]},

@@ -221,4 +221,14 @@ TEST(TagDispatch, ASecondRayInTheSceneRemovesItself) {
   EXPECT_FALSE(w.Find("Second"));
 }
 
+TEST(TagDispatch, TheSceneEnteredAgainHasItsOwnRay) {
+  TapWorld w;
+  ASSERT_TRUE(w.Load(taptest::Key("Key", 1, kAhead))) << w.error();
+  ASSERT_TRUE(w.Load(taptest::Key("Key", 1, kAhead))) << w.error();
+  ASSERT_TRUE(CameraRaycast::instance);
+  EXPECT_EQ(CameraRaycast::instance.get(), w.Find("Eye")->GetComponent<CameraRaycast>());
+  w.Tap(kCentre);
+  EXPECT_TRUE(w.Inventory().Holds(1));
+}
+
 }  // namespace

@@ -8,6 +8,8 @@
 #include "engine/json.h"
 #include "engine/prefs.h"
 #include "engine/ui.h"
+#include "flow/GameManager.h"
+#include "flow/UI_Manager.h"
 #include "world/tap_world.h"
 #include "audio/ApplicationManager.h"
 
@@ -164,6 +166,16 @@ TEST_F(InventoryTest, ABadRecordStartsEmptyAndAMissingPictureLeavesAButtonWithou
     EXPECT_EQ(w.Inventory().inventoryButtons.size(), c.buttons) << c.what;
     if (c.buttons) EXPECT_EQ(w.Find("Inventory/Strip/Key_3")->GetComponent<engine::Image>()->sprite.get(), nullptr);
   }
+}
+
+TEST_F(InventoryTest, AfterTheSceneIsEnteredAgainAnInspectionStillHidesTheSurvivingStrip) {
+  ASSERT_TRUE(world.Load("")) << world.error();
+  UI_Manager* ui = GameManager::Instance->uI_Manager.get();
+  ASSERT_EQ(ui->InventoryCanvas.get(), inv().inventoryParent->gameObject()) << "the scene's own copy removed itself";
+  ui->EnablePickupCanvas();
+  EXPECT_FALSE(inv().inventoryParent->gameObject()->activeSelf());
+  ui->DisablePickupCanvas();
+  EXPECT_TRUE(inv().inventoryParent->gameObject()->activeSelf());
 }
 
 TEST(InventoryEntry, AfterACutsceneTheClearedRecordEmptiesItWhereverTheClearerStands) {
