@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -123,6 +124,46 @@ void PlayShow(ShowPlan plan) {
                           plan.ended, cancelled, plan.owner});
 }
 
+// The simulators' SDK thread: it runs one batch of notifications at a time while the main
+// thread waits. It lives for the whole program (never destroyed, since it may be waiting
+// when the program ends).
+class Worker {
+ public:
+  static Worker& Get() {
+    static Worker* worker = new Worker();
+    return *worker;
+  }
+
+  void RunAndWait(std::vector<std::function<void()>>& jobs) {
+    std::unique_lock lock(mutex_);
+    jobs_ = &jobs;
+    pending_ = true;
+    wake_.notify_all();
+    wake_.wait(lock, [this] { return !pending_; });
+  }
+
+ private:
+  Worker() { std::thread([this] { Loop(); }).detach(); }
+
+  void Loop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return pending_; });
+      std::vector<std::function<void()>>* jobs = jobs_;
+      lock.unlock();
+      for (auto& job : *jobs) job();
+      lock.lock();
+      pending_ = false;
+      wake_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::vector<std::function<void()>>* jobs_ = nullptr;
+  bool pending_ = false;
+};
+
 }  // namespace
 
 // ---- the shared clock and schedule ----
@@ -163,10 +204,7 @@ void SimServices::Tick() {
   if (notifications.empty()) return;
   // Real SDKs call back from threads of their own; so do these, one batch per frame, while
   // the main thread waits so that runs repeat.
-  std::thread worker([&notifications] {
-    for (auto& n : notifications) n();
-  });
-  worker.join();
+  Worker::Get().RunAndWait(notifications);
 }
 
 std::vector<AdOnScreen> SimServices::OnScreen() const {
