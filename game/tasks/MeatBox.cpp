@@ -6,6 +6,7 @@
 #include "engine/reflect.h"
 #include "tasks/DogController.h"
 #include "tasks/GameState.h"
+#include "world/doors/KeyScript.h"
 #include "world/inventory/InventoryManager.h"
 
 void MeatBox::Reflect(engine::Reflector& r) {
@@ -49,7 +50,11 @@ void MeatBox::LoadGameState() {
   }
   if (_dogController) _dogController->isEating = state.isEating;
   if (Meat) Meat->SetActive(state.isMeatActive);
-  if (state.isEating) SwitchOffDetectors();
+  if (!state.isEating) return;
+  SwitchOffDetectors();
+  // The meat was used up on the dog: it no longer lies where it was found.
+  for (KeyScript* key : engine::FindObjectsOfType<KeyScript>())
+    if (key->keyID == MeatID && key->gameObject() != Meat.get()) key->gameObject()->SetActive(false);
 }
 
 void MeatBox::SwitchOffDetectors() {

@@ -168,8 +168,8 @@ TEST_F(InteractionScene, AfterARestartTheKeysTheDoorAndTheFedDogComeBack) {
   // The gate key held: rebuilt and selected, its name shown at once.
   const std::vector<double> t = InOrder(*again_, {Message("Gate key"), Anim("Dog", "Walking"), Anim("Dog", "Eat"),
                                                   Invoke("Door1", "OpenDoor"), Sound("clips/DoorOpen"),
-                                                  Sound("clips/ItemPickup")});
-  ASSERT_EQ(t.size(), 6u);
+                                                  Sound("clips/ItemPickup"), Sound("clips/FridgeOpen")});
+  ASSERT_EQ(t.size(), 7u);
   EXPECT_LT(t[0], 0.1);
   EXPECT_LT(t[1], 0.1) << "the fed dog walks to its meat from the start";
   // Door 1 opens without a key and without the lock's text.
@@ -178,7 +178,8 @@ TEST_F(InteractionScene, AfterARestartTheKeysTheDoorAndTheFedDogComeBack) {
   // The vase turned over again lets out no second gate key, and the garden's area is off.
   EXPECT_EQ(Count(*again_, Sound("clips/KeyDrop")), 0);
   EXPECT_EQ(Count(*again_, Anim("Dog", "Attack1")), 0);
-  // Nothing was picked up again: the store keeps the one gate key.
+  // The room key (its door unlocked) and the meat (the dog ate it) no longer lie where they were
+  // found: the taps there pick nothing up, and the store keeps the one gate key.
   EXPECT_EQ(Count(*again_, Sound("clips/InventoryPickup")), 0);
   EXPECT_EQ(Count(*again_, Pref("InventoryData")), 0);
 }

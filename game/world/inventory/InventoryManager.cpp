@@ -12,6 +12,7 @@
 #include "engine/ui.h"
 #include "flow/GameManager.h"
 #include "flow/UI_Manager.h"
+#include "world/doors/DoorInventory.h"
 #include "world/doors/KeyScript.h"
 
 namespace {
@@ -224,8 +225,9 @@ void InventoryManager::Rebuild() {
 }
 
 void InventoryManager::HideHeldKeysInWorld() const {
+  // Held, or used up on a door saved as unlocked: either way not lying in the world any more.
   for (KeyScript* key : engine::FindObjectsOfType<KeyScript>())
-    if (Holds(key->keyID)) key->gameObject()->SetActive(false);
+    if (Holds(key->keyID) || DoorInventory::IsDoorUnlocked(key->keyID)) key->gameObject()->SetActive(false);
 }
 
 void InventoryManager::ShowMessage(const std::string& text) {

@@ -62,8 +62,8 @@ class InventoryManager : public engine::Behaviour {
   void SaveInventory();
 
   // Throws away what is held in memory and reads it again from the store: buttons in saved
-  // order, held keys hidden in the world by number, a selection (the previous one when still
-  // held, else the first item, whose name shows).
+  // order, keys held or used up on a saved door hidden in the world by number, a selection
+  // (the previous one when still held, else the first item, whose name shows).
   void Rebuild();
   // Shows the message through the live inventory; nothing when there is none.
   static void Message(const std::string& text);

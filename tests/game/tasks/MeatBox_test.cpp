@@ -24,7 +24,8 @@ const std::string kYard = taptest::Box("Box", "Meat", {0, 1, 1.5f},
                           R"(,{"name": "Bowl", "position": [2, 0, 4], "children": [{"name": "Meat", "active": false}]},
     {"prefab": "prefabs/dog/Dog", "position": [-2, 0, 4], "overrides": {"": {"DogController": {"MeatPosition": {"ref": "Bowl"}}}}},
     {"prefab": "prefabs/dog/DogTriggerArea", "name": "Area", "position": [0, 0, 6],
-     "overrides": {"": {"DogTriggerArea": {"_DogController": {"ref": "Dog"}}}}})";
+     "overrides": {"": {"DogTriggerArea": {"_DogController": {"ref": "Dog"}}}}})" +
+                          taptest::Key("FridgeMeat", 7, {3, 1, 3});
 
 class MeatBoxTest : public ::testing::Test {
  protected:
@@ -83,7 +84,7 @@ TEST_F(MeatBoxTest, ASavedRecordBringsBackWhatItSays) {
   struct Case {
     const char* what;
     const char* record;  // null: no record
-    bool eats, meat, area;
+    bool eats, meat, area;  // the fridge's meat lies there unless the dog ate it: !eats
   } cases[] = {
       {"fed", R"({"isEating":true,"isMeatActive":true})", true, true, false},
       {"meat shown, not eaten", R"({"isEating":false,"isMeatActive":true})", false, true, true},
@@ -98,6 +99,7 @@ TEST_F(MeatBoxTest, ASavedRecordBringsBackWhatItSays) {
     EXPECT_EQ(w.Find("Dog")->transform()->position() == kBowl, c.eats) << c.what;
     EXPECT_EQ(w.Find("Bowl/Meat")->activeSelf(), c.meat) << c.what;
     EXPECT_EQ(w.Find("Area")->activeSelf(), c.area) << c.what;
+    EXPECT_EQ(w.Find("FridgeMeat")->activeSelf(), !c.eats) << c.what;
   }
   // The unreadable one says so and is treated as absent.
   TapWorld w;

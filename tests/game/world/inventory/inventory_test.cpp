@@ -178,6 +178,14 @@ TEST_F(InventoryTest, AfterTheSceneIsEnteredAgainAnInspectionStillHidesTheSurviv
   EXPECT_TRUE(inv().inventoryParent->gameObject()->activeSelf());
 }
 
+TEST_F(InventoryTest, AKeyUsedUpOnASavedDoorNoLongerLiesInTheWorld) {
+  engine::Prefs::SetInt("Door_2", 1);  // opened with key 2 in an earlier run
+  ASSERT_TRUE(world.Load(taptest::Key("Red", 1, {0, 1, 3}) + taptest::Key("Blue", 2, {1, 1, 3}))) << world.error();
+  EXPECT_FALSE(world.Find("Blue")->activeSelf());
+  EXPECT_TRUE(world.Find("Red")->activeSelf());
+  EXPECT_FALSE(inv().Holds(2));
+}
+
 TEST(InventoryEntry, AfterACutsceneTheClearedRecordEmptiesItWhereverTheClearerStands) {
   const std::string clearer = R"(,{"name": "Clearer", "components": [{"type": "StringArrayClearer", "_TargetIndicatorManager": {"ref": "Manager"}}]})";
   const std::string saved = R"({"items":[{"keyID":1,"keyName":"Red","normalSprite":"","selectedSprite":"","objectToHide":"Red"}]})";
