@@ -120,6 +120,7 @@ void InventoryManager::MakeButton(int keyID, engine::Sprite* picture) {
     });
   }
   inventoryButtons.emplace_back(button);
+  engine::Trace::Emit("ui", {{"object", button->path()}, {"visible", true}});
 }
 
 void InventoryManager::AddKeyToInventory(engine::Sprite* normalSprite, engine::Sprite* selectedSprite, int keyID,
@@ -142,16 +143,21 @@ void InventoryManager::RemoveKeyFromInventory(int keyID) {
   if (engine::SceneObject* button = ButtonFor(keyID)) {
     std::erase_if(inventoryButtons, [button](const auto& b) { return b.get() == button; });
     std::erase_if(keyData, [keyID](const auto& item) { return item.first == keyID; });
+    engine::Trace::Emit("ui", {{"object", button->path()}, {"visible", false}});
     engine::Destroy(button);
     UpdateInventoryLayout();
   }
-  if (selectedKeyID == keyID) selectedKeyID = -1;
+  if (selectedKeyID == keyID) {
+    selectedKeyID = -1;
+    engine::Trace::Emit("state", {{"object", name()}, {"field", "selectedKeyID"}, {"value", -1}});
+  }
   SaveInventory();
 }
 
 void InventoryManager::SelectKey(int keyID) {
   if (const KeyEntry* old = Find(selectedKeyID)) SetButtonPicture(selectedKeyID, old->normalSprite.get());
   selectedKeyID = keyID;
+  engine::Trace::Emit("state", {{"object", name()}, {"field", "selectedKeyID"}, {"value", keyID}});
   if (const KeyEntry* chosen = Find(keyID)) {
     SetButtonPicture(keyID, chosen->selectedSprite.get());
     ShowMessage(chosen->name);
