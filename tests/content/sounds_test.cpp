@@ -54,7 +54,8 @@ class MakeSoundsTest : public ::testing::Test {
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_ / "audio");
     std::ofstream(dir_ / "audio/clips.json") << R"({"generated": "cache", "clips": {
-      "clips/CheckBoy": {"length": 0.6}, "clips/DoorBell": {"length": 2.5}, "clips/Elsewhere": {"file": "x.wav", "length": 1}}})";
+      "clips/CheckBoy": {"length": 0.6}, "clips/DoorBell": {"length": 2.5}, "clips/Elsewhere": {"file": "x.wav", "length": 1},
+      "clips/Spelt": {"length": 1.5, "voice": "boy", "text": "A line the manifest spells out."}}})";
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
   int Run(const std::string& env) {
@@ -73,7 +74,7 @@ TEST_F(MakeSoundsTest, FilesLastTheirListedLengths) {
   if (std::system("command -v espeak-ng >/dev/null 2>&1 && command -v sox >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "no espeak-ng or sox";
   ASSERT_EQ(Run(""), 0) << Errors();
-  for (auto [name, length] : {std::pair{"CheckBoy", 0.6f}, std::pair{"DoorBell", 2.5f}}) {
+  for (auto [name, length] : {std::pair{"CheckBoy", 0.6f}, std::pair{"DoorBell", 2.5f}, std::pair{"Spelt", 1.5f}}) {
     const auto file = dir_ / "audio/cache" / (std::string(name) + ".wav");
     ASSERT_TRUE(std::filesystem::exists(file)) << name;
     // 16-bit mono: the data after a 44-byte header is two bytes a sample at 24000 a second.
