@@ -169,7 +169,9 @@ void InventoryManager::UpdateInventoryLayout() {
   auto* templateRect = inventoryButtonPrefab->GetComponent<engine::RectTransform>();
   const float width = templateRect ? templateRect->rect().width : 0.0f;
   const float pitch = width + kButtonSpacing;
-  const int perRow = static_cast<int>(std::floor((inventoryParent->rect().width + kButtonSpacing) / pitch));
+  // A template with no width leaves nothing to divide by: one row, as when none fits.
+  const int perRow =
+      pitch > 0.0f ? static_cast<int>(std::floor((inventoryParent->rect().width + kButtonSpacing) / pitch)) : 0;
   for (size_t i = 0; i < inventoryButtons.size(); ++i) {
     engine::SceneObject* button = inventoryButtons[i].get();
     if (!button) continue;

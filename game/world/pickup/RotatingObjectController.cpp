@@ -49,7 +49,9 @@ void RotatingObjectController::OnDrag(engine::PointerEventData& eventData) {
 void RotatingObjectController::OnPointerUp(engine::PointerEventData&) { isWheelPressed = false; }
 
 void RotatingObjectController::Update() {
-  rotationInput = std::nearbyint(currentRotationAngle / maxRotationAngle * 100.0f) / 100.0f;
+  // A wheel configured with no range gives no output rather than a division by zero.
+  rotationInput =
+      maxRotationAngle != 0.0f ? std::nearbyint(currentRotationAngle / maxRotationAngle * 100.0f) / 100.0f : 0.0f;
   if (isWheelPressed) {
     const float angle = PointerAngle(wheelTouchPosition);
     const engine::Vector2 pointer = wheelTouchPosition - wheelCenter;

@@ -74,6 +74,10 @@ TEST_F(InventoryTest, ButtonsFillRowsOfTheStripLeftToRightThenDown) {
   inv().UpdateInventoryLayout();
   EXPECT_EQ(Button(4)->GetComponent<engine::RectTransform>()->anchoredPosition(), Vector2(200, 0));
   EXPECT_EQ(Button(3)->GetComponent<engine::RectTransform>()->anchoredPosition(), Vector2(100, 0));
+  // A template with a negative width (bad content) leaves the pitch at nothing: still one row.
+  inv().inventoryButtonPrefab->GetComponent<engine::RectTransform>()->setSizeDelta({-20, 80});
+  inv().UpdateInventoryLayout();
+  EXPECT_EQ(Button(4)->GetComponent<engine::RectTransform>()->anchoredPosition(), Vector2(0, 0));
 }
 
 TEST_F(InventoryTest, RemovingTheSelectedKeyLeavesNoneRemovingAnotherKeepsIt) {

@@ -249,4 +249,13 @@ TEST_F(Wheel, AtOneHundredAndThirtyFiveDegreesTheOutputIsAHalfAndReleasingKeepsI
   EXPECT_NEAR(world.Find("Dial/Wheel")->transform()->eulerAngles().z, 360.0f - 135.0f, 1e-2f);
 }
 
+TEST_F(Wheel, AWheelWithNoRangeGivesNoOutput) {
+  wheel->maxRotationAngle = 0;
+  Press(At(0));
+  DragTo(At(90));
+  world.Step(1, kDt);
+  EXPECT_EQ(wheel->GetRotationInput(), 0.0f);
+  EXPECT_NEAR(wheel->currentRotationAngle, 90.0f, 1e-3f) << "the wheel itself still turns";
+}
+
 }  // namespace
