@@ -2,6 +2,7 @@
 #include "world/EventName.h"
 #include "world/TargetIndicatorManager.h"
 #include "world/guidance/NavMeshPathDrawer.h"
+#include "world/house/ShowWhilePlayerInside.h"
 #include "world/props/AreaDetection.h"
 #include "world/props/BlinkLight.h"
 #include "world/props/CarpetAnimation.h"
@@ -41,6 +42,7 @@ void RegisterWorld(engine::ComponentRegistry& registry) {
       .Method("StopBlinking", &BlinkLight::StopBlinking);
   registry.Register<ToggleObject>("ToggleObject").Method("ToggleFucntionality", &ToggleObject::ToggleFucntionality);
   registry.Register<StringArrayClearer>("StringArrayClearer");
+  registry.Register<ShowWhilePlayerInside>("ShowWhilePlayerInside");
   // Tapping the world: the ray, the inventory, doors and locks, pick-up and inspection.
   registry.Register<CameraRaycast>("CameraRaycast");
   registry.Register<InventoryManager>("InventoryManager");

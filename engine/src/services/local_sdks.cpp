@@ -65,7 +65,7 @@ bool IsRewardedFormat(const std::string& format) {
 // end after the display time (with the reward when watched to the end) or the early close.
 struct ShowPlan {
   std::string network, format, unit;
-  const AdUnitScript* script = nullptr;
+  AdUnitScript script;  // a copy: the configuration may change while the ad shows
   ShowOutcome outcome = ShowOutcome::Complete;
   std::weak_ptr<void> owner;
   std::function<void()> revenue;         // worker thread
@@ -76,7 +76,7 @@ struct ShowPlan {
 
 void PlayShow(ShowPlan plan) {
   SimServices& sim = SimServices::Get();
-  const AdUnitScript& script = *plan.script;
+  const AdUnitScript& script = plan.script;
   TraceAd(plan.network, plan.format, plan.unit, "show", {{"outcome", OutcomeName(plan.outcome)}});
   if (plan.outcome == ShowOutcome::Fail) {
     sim.Schedule(0.1, {0,
@@ -114,7 +114,7 @@ void PlayShow(ShowPlan plan) {
   sim.Schedule(0, {0,
                    [plan, revenue] {
                      TraceAd(plan.network, plan.format, plan.unit, "revenue",
-                             {{"revenue", revenue}, {"source", plan.script->network}});
+                             {{"revenue", revenue}, {"source", plan.script.network}});
                    },
                    plan.revenue, cancelled, plan.owner});
   if (complete && plan.reward)
@@ -331,7 +331,9 @@ void LocalMediationSdk::Load(const char* format, const std::string& unit) {
 }
 
 bool LocalMediationSdk::Ready(const char* format, const std::string& unit) {
-  return initialized_ && UnitOf(format, unit).state == State::Ready;
+  bool ready = initialized_ && UnitOf(format, unit).state == State::Ready;
+  TraceAd("mediation", format, unit, "is_ready", {{"outcome", ready}});
+  return ready;
 }
 
 void LocalMediationSdk::Show(const char* format, const std::string& unit) {
@@ -348,7 +350,7 @@ void LocalMediationSdk::Show(const char* format, const std::string& unit) {
   plan.network = "mediation";
   plan.format = f;
   plan.unit = unit;
-  plan.script = &script;
+  plan.script = script;
   plan.outcome = Pick(script.show, u.shows++);
   plan.owner = life_;
   MediationAdInfo info{script.network, MediationFormatCode(f), script.revenue};
@@ -444,7 +446,7 @@ class SimDirectAd : public DirectAd, public std::enable_shared_from_this<SimDire
     plan.network = "direct";
     plan.format = format;
     plan.unit = unit_;
-    plan.script = &script;
+    plan.script = script;
     plan.outcome = Pick(script.show, (*shows_)[format + "/" + unit_]++);
     plan.owner = self;
     AdValue value{std::llround(script.revenue * 1000000.0), script.currency};
@@ -638,9 +640,9 @@ void LocalRemoteConfig::ActivateAsync(std::function<void(bool)> done) {
 }
 
 ConfigValue LocalRemoteConfig::GetValue(const std::string& key) {
-  if (active_.contains(key)) return ConfigValue(active_[key]);
-  if (defaults_.contains(key)) return ConfigValue(defaults_[key]);
-  return ConfigValue();
+  Json value = active_.contains(key) ? active_[key] : defaults_.contains(key) ? defaults_[key] : Json();
+  TraceAd("remote_config", "", key, "get_value", {{"outcome", value}});
+  return ConfigValue(value);
 }
 
 // ---- remote services, session analytics, attribution ----
