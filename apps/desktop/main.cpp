@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <regex>
+#include <vector>
 
 #include "desktop/ad_overlay.h"
+#include "desktop/controls.h"
 #include "desktop/inspector.h"
 #include "desktop/openal_audio.h"
 #include "desktop/renderer.h"
@@ -48,7 +51,8 @@ int main(int argc, char** argv) {
   std::string scene, dataDir, contentDir, windowed = "1280x720", screenshot, standIns = "auto";
   int frames = 0;
   uint32_t seed = static_cast<uint32_t>(SDL_GetPerformanceCounter());
-  bool touchMouse = false, mute = false, verbose = false, inspect = false;
+  bool touchMouse = false, mute = false, verbose = false, inspect = false, benchmark = false;
+  std::string hrtf = "saved";
   app.add_option("--scene", scene, "Scene name or path to a scene file (default: first of the build list)");
   app.add_option("--seed", seed, "Seed of the game's random generator (default: from the clock)");
   app.add_option("--data-dir", dataDir, "Folder of the saved preferences and analytics");
@@ -57,8 +61,16 @@ int main(int argc, char** argv) {
   app.add_option("--content", contentDir, "Content folder (default: the source tree's content/)");
   app.add_option("--windowed", windowed, "Window size in pixels, WxH")->capture_default_str();
   app.add_option("--screenshot", screenshot, "Render --frames frames at 1/60 s each, save them as this PNG, exit");
-  app.add_option("--frames", frames, "Frames to render before the screenshot")->check(CLI::PositiveNumber);
-  app.add_flag("--touch-mouse", touchMouse, "The mouse acts as a finger on a touch screen");
+  app.add_option("--frames", frames, "Frames to play (at 1/60 s each) before the screenshot, or before the game "
+                                     "quits (default: play until the window is closed)")
+      ->check(CLI::PositiveNumber);
+  app.add_flag("--benchmark", benchmark, "Run as fast as the machine can (no vsync) and print the median and 99th "
+                                         "percentile frame time at the end");
+  app.add_flag("--touch-mouse", touchMouse, "The mouse acts as a finger on a touch screen (touch controls even "
+                                            "without a touch screen)");
+  app.add_option("--hrtf", hrtf, "Headphone (HRTF) sound: on, off, or saved (the choice in the settings)")
+      ->check(CLI::IsMember({"on", "off", "saved"}))
+      ->capture_default_str();
   app.add_option("--stand-ins", standIns, "Plain shapes for colliders and characters: auto (when the scene has no "
                                           "meshes), on, off")
       ->check(CLI::IsMember({"auto", "on", "off"}))
@@ -68,7 +80,13 @@ int main(int argc, char** argv) {
   app.add_flag("--inspector", inspect, "Developer overlay: the scene's objects, their components and fields");
   app.add_flag("--mute", mute, "No sound device: play silently");
   app.add_flag("-v,--verbose", verbose, "Print info log lines too");
+  app.footer(desktop::ControlsHelp());
   CLI11_PARSE(app, argc, argv);
+
+  // Without a display there is no window to play in: say so at once rather than run unseen.
+  if (screenshot.empty() && !desktop::HaveDisplay())
+    return Failure("no display to open a window on (DISPLAY is not set); play without a window with "
+                   "sneakout-sim, e.g. scripts/play or build/apps/sim/sneakout-sim --trace --seconds 60");
 
   std::smatch size;
   if (!std::regex_match(windowed, size, std::regex(R"((\d{2,5})x(\d{2,5}))")))
@@ -90,6 +108,8 @@ int main(int argc, char** argv) {
     SDL_Quit();
     return Failure(error);
   }
+  // Touch controls by default only where there is a touch screen (or the mouse plays a finger).
+  Application::SetMobilePlatform(touchMouse || SDL_GetNumTouchDevices() > 0);
   int winW = width, winH = height, drawW = width, drawH = height;
   window->Size(winW, winH);
   window->DrawableSize(drawW, drawH);
@@ -137,8 +157,13 @@ int main(int argc, char** argv) {
 
   int shownRate = -2;
   Uint64 freq = SDL_GetPerformanceFrequency(), last = SDL_GetPerformanceCounter();
+  // A screenshot or a benchmark runs fixed frames of 1/60 s, so two runs show the same thing.
+  bool fixedStep = !screenshot.empty() || benchmark;
+  if (benchmark) window->SetVsync(false);
+  std::vector<double> frameMs;
   int exitCode = 0;
   for (long frame = 0; !Application::isQuitRequested(); ++frame) {
+    Uint64 frameStart = SDL_GetPerformanceCounter();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       if (e.type == SDL_QUIT) Application::Quit();
@@ -162,7 +187,7 @@ int main(int argc, char** argv) {
     input.ApplyCursor();
 
     float dt;
-    if (!screenshot.empty()) {
+    if (fixedStep) {
       dt = 1.0f / 60.0f;
     } else {
       if (Application::targetFrameRate != shownRate) {
@@ -180,14 +205,22 @@ int main(int argc, char** argv) {
     }
     rt.Step(dt);
 
-    if (!screenshot.empty() && frame + 1 >= frames) {
+    bool lastFrame = frames > 0 && frame + 1 >= frames;
+    if (!screenshot.empty() && lastFrame) {
       int w = 0, h = 0;
       auto pixels = window->ReadPixels(w, h);
       if (!desktop::WritePng(screenshot, pixels, w, h, error)) exitCode = Failure(error);
       break;
     }
     window->Swap();
+    if (benchmark) {
+      renderer.Finish();  // the frame counts once the picture is really drawn
+      frameMs.push_back(static_cast<double>(SDL_GetPerformanceCounter() - frameStart) * 1000.0 /
+                        static_cast<double>(freq));
+    }
+    if (lastFrame) break;
   }
+  if (benchmark) std::printf("%s\n", desktop::FrameTimeReport(frameMs, drawW, drawH, renderer.DeviceName()).c_str());
   rt.NotifyQuit();
   if (inspector) inspector->Close();
   renderer.ReleaseGl();

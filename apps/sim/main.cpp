@@ -53,6 +53,8 @@ int main(int argc, char** argv) {
   std::string error;
   if (!game::Boot({contentDir, verbose, seed, servicesFile}, error)) return ContentFailure(error);
   if (check) return game::RunContentCheck();
+  // The sim plays the phone game: its scripted input is touches, so the device is a phone.
+  Application::SetMobilePlatform(true);
 
   if (trace) {
     Trace::SetSink([](const std::string& line) { std::fwrite(line.data(), 1, line.size(), stdout), std::fputc('\n', stdout); });

@@ -1,14 +1,15 @@
 #include "desktop/renderer.h"
 
 #include <epoxy/gl.h>
-#include <stb/stb_easy_font.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <set>
 
+#include "desktop/font.h"
 #include "desktop/view.h"
 #include "engine/camera.h"
 #include "engine/indicator.h"
@@ -19,6 +20,7 @@
 #include "engine/ui.h"
 #include "image_read.h"
 #include "meshes.h"
+#include "surfaces.h"
 
 namespace desktop {
 
@@ -26,122 +28,145 @@ using engine::Color;
 using engine::Vector2;
 using engine::Vector3;
 
-// ---- text layout ----
-
-std::string PrintableText(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    auto c = static_cast<unsigned char>(text[i]);
-    if (c == '\n' || (c >= 32 && c < 127)) {
-      out += static_cast<char>(c);
-    } else if (c == '\t') {
-      out += ' ';
-    } else if (c >= 0xC0) {  // the lead byte of a UTF-8 sequence; its continuation bytes are skipped
-      out += '?';
-    } else if (c < 0x80) {
-      // other control characters show nothing
-    }
-  }
-  return out;
-}
-
-float TextWidth(const std::string& line) {
-  if (line.empty()) return 0;
-  std::string copy = line;
-  return static_cast<float>(stb_easy_font_width(copy.data()));
-}
-
-std::vector<std::string> WrapText(const std::string& text, float maxWidth) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (true) {
-    size_t nl = text.find('\n', start);
-    std::string para = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-    if (maxWidth <= 0 || TextWidth(para) <= maxWidth) {
-      lines.push_back(para);
-    } else {
-      std::string line;
-      size_t i = 0;
-      while (i < para.size()) {
-        size_t sp = para.find(' ', i);
-        std::string word = para.substr(i, sp == std::string::npos ? std::string::npos : sp - i);
-        i = sp == std::string::npos ? para.size() : sp + 1;
-        if (word.empty()) continue;
-        std::string tryLine = line.empty() ? word : line + " " + word;
-        if (!line.empty() && TextWidth(tryLine) > maxWidth) {
-          lines.push_back(line);
-          line = word;
-        } else {
-          line = tryLine;
-        }
-      }
-      lines.push_back(line);
-    }
-    if (nl == std::string::npos) break;
-    start = nl + 1;
-  }
-  return lines;
-}
-
-// ---- GL state ----
-
 namespace {
 
+// ---- shaders ----
+
+// Every shape is drawn instanced: one draw per mesh, each instance with its own placement,
+// material colour, surface picture and texture offset.
 const char* kMeshVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aColor;
-uniform mat4 uModel;
+layout(location = 2) in vec4 iModel0;
+layout(location = 3) in vec4 iModel1;
+layout(location = 4) in vec4 iModel2;
+layout(location = 5) in vec4 iModel3;
+layout(location = 6) in vec3 iNormal0;
+layout(location = 7) in vec3 iNormal1;
+layout(location = 8) in vec3 iNormal2;
+layout(location = 9) in vec4 iColor;
+layout(location = 10) in vec4 iTex;    // texture offset xy, texture scale zw
+layout(location = 11) in vec4 iScale;  // the object's scale xyz, surface picture w (-1: none)
 uniform mat4 uViewProj;
-uniform mat3 uNormal;
-out vec3 vNormal;
 out vec3 vWorld;
+out vec3 vNormal;
+out vec3 vLocal;
+out vec3 vLocalNormal;
 out vec4 vColor;
+out vec4 vTex;
+flat out float vSurface;
 void main() {
-  vec4 w = uModel * vec4(aPos, 1.0);
+  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+  vec4 w = model * vec4(aPos, 1.0);
   vWorld = w.xyz;
-  vNormal = uNormal * aNormal;
-  vColor = aColor;
+  vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
+  vLocal = aPos * iScale.xyz;  // texture units follow world units on the object's own axes
+  vLocalNormal = aNormal;
+  vColor = iColor;
+  vTex = iTex;
+  vSurface = iScale.w;
   gl_Position = uViewProj * w;
 }
 )";
 
+// Blinn-Phong: a hemisphere of sky and ground light, the dusk sun, and the nearest room lights.
 const char* kMeshFs = R"(#version 330 core
-in vec3 vNormal;
 in vec3 vWorld;
+in vec3 vNormal;
+in vec3 vLocal;
+in vec3 vLocalNormal;
 in vec4 vColor;
-uniform vec4 uColor;
-uniform vec3 uAmbient;
+in vec4 vTex;
+flat in float vSurface;
+uniform sampler2DArray uSurfaces;
 uniform vec3 uCamera;
-uniform int uUnlit;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform vec3 uSunDir;    // the direction the sunlight travels
+uniform vec3 uSunColor;
 uniform int uLightCount;
-uniform vec4 uLightPos[8];    // w 0: xyz is the direction the light travels; w 1: a point
-uniform vec3 uLightColor[8];  // colour times intensity
-uniform float uLightRange[8];
+uniform vec4 uLightPos[16];    // xyz position, w range
+uniform vec3 uLightColor[16];  // colour times intensity
 out vec4 fragColor;
 void main() {
-  vec4 base = uColor * vColor;
-  if (uUnlit != 0) { fragColor = base; return; }
-  vec3 n = normalize(vNormal);
-  if (dot(n, uCamera - vWorld) < 0.0) n = -n;  // two-sided: shapes are drawn without culling
-  vec3 light = uAmbient;
-  for (int i = 0; i < uLightCount; ++i) {
-    vec3 l;
-    float fall = 1.0;
-    if (uLightPos[i].w == 0.0) {
-      l = -normalize(uLightPos[i].xyz);
-    } else {
-      vec3 d = uLightPos[i].xyz - vWorld;
-      float dist = length(d);
-      l = d / max(dist, 1e-4);
-      fall = clamp(1.0 - dist / max(uLightRange[i], 1e-4), 0.0, 1.0);
-      fall *= fall;
-    }
-    light += uLightColor[i] * max(dot(n, l), 0.0) * fall;
+  vec4 base = vColor;
+  if (vSurface >= 0.0) {
+    vec3 an = abs(vLocalNormal);
+    vec2 uv = an.x > an.y && an.x > an.z ? vLocal.zy : an.y > an.z ? vLocal.xz : vLocal.xy;
+    base *= texture(uSurfaces, vec3(uv * vTex.zw + vTex.xy, vSurface));
   }
-  fragColor = vec4(base.rgb * light, base.a);
+  vec3 n = normalize(vNormal);
+  vec3 v = normalize(uCamera - vWorld);
+  if (dot(n, v) < 0.0) n = -n;  // two-sided: planes and open shapes are lit on both faces
+  vec3 light = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+  vec3 spec = vec3(0.0);
+  vec3 l = -uSunDir;
+  float nl = max(dot(n, l), 0.0);
+  light += uSunColor * nl;
+  if (nl > 0.0) spec += uSunColor * pow(max(dot(n, normalize(l + v)), 0.0), 32.0) * 0.2;
+  for (int i = 0; i < uLightCount; ++i) {
+    vec3 d = uLightPos[i].xyz - vWorld;
+    float r = uLightPos[i].w;
+    float d2 = dot(d, d);
+    if (d2 >= r * r) continue;
+    float dist = sqrt(d2);
+    l = d / max(dist, 1e-4);
+    float fall = 1.0 - dist / r;
+    fall *= fall;
+    nl = max(dot(n, l), 0.0);
+    light += uLightColor[i] * nl * fall;
+    spec += uLightColor[i] * pow(max(dot(n, normalize(l + v)), 0.0), 32.0) * 0.25 * fall * step(0.0, nl);
+  }
+  fragColor = vec4(base.rgb * light + spec, base.a);
 }
+)";
+
+// The sky behind everything: the camera's background colour overhead, fading to a warm dusk
+// glow at the horizon on the sun's side and to a darker ground below it.
+const char* kSkyVs = R"(#version 330 core
+uniform vec3 uRight;
+uniform vec3 uUp;
+uniform vec3 uForward;
+out vec3 vDir;
+void main() {
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  vDir = uForward + p.x * uRight + p.y * uUp;
+  gl_Position = vec4(p, 0.999, 1.0);
+}
+)";
+
+const char* kSkyFs = R"(#version 330 core
+in vec3 vDir;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform vec3 uSunDir;
+out vec4 fragColor;
+void main() {
+  vec3 d = normalize(vDir);
+  float sunSide = max(dot(normalize(vec3(-uSunDir.x, 0.0, -uSunDir.z) + vec3(1e-4)), normalize(vec3(d.x, 0.0, d.z))), 0.0);
+  vec3 horizon = mix(uHorizon * 0.7, uHorizon, sunSide);
+  vec3 sky = d.y >= 0.0 ? mix(horizon, uZenith, pow(d.y, 0.6)) : mix(horizon * 0.6, uGround, min(-d.y * 4.0, 1.0));
+  fragColor = vec4(sky, 1.0);
+}
+)";
+
+// Lines and the shapes drawn without light.
+const char* kLineVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec4 vColor;
+void main() {
+  vColor = aColor;
+  gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* kLineFs = R"(#version 330 core
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
 )";
 
 const char* kUiVs = R"(#version 330 core
@@ -158,12 +183,29 @@ void main() {
 }
 )";
 
+// Pictures (uText 0) or glyphs from the font's distance fields (uText 1), with an outline of
+// uOutlineWidth (in field units) around the letters.
 const char* kUiFs = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTex;
+uniform int uText;
+uniform float uSmooth;
+uniform float uOutlineWidth;
+uniform vec4 uOutlineColor;
 out vec4 fragColor;
-void main() { fragColor = texture(uTex, vUv) * vColor; }
+void main() {
+  if (uText == 0) { fragColor = texture(uTex, vUv) * vColor; return; }
+  float d = texture(uTex, vUv).r;
+  float fill = smoothstep(0.5 - uSmooth, 0.5 + uSmooth, d);
+  if (uOutlineWidth <= 0.0) { fragColor = vec4(vColor.rgb, vColor.a * fill); return; }
+  float edge = 0.5 - uOutlineWidth;
+  float outline = smoothstep(edge - uSmooth, edge + uSmooth, d);
+  vec4 o = vec4(uOutlineColor.rgb, uOutlineColor.a * outline);
+  vec4 c = vec4(vColor.rgb, vColor.a * fill);
+  float a = c.a + o.a * (1.0 - c.a);
+  fragColor = vec4((c.rgb * c.a + o.rgb * o.a * (1.0 - c.a)) / max(a, 1e-4), a);
+}
 )";
 
 struct UiVertex {
@@ -171,18 +213,31 @@ struct UiVertex {
 };
 
 struct LineVertex {
-  float px, py, pz, nx, ny, nz, r, g, b, a;
+  float px, py, pz, r, g, b, a;
+};
+
+// What one drawn shape carries to the shader (attributes 2 to 11).
+struct Instance {
+  float model[16];
+  float normal[9];
+  float color[4];
+  float tex[4];
+  float scale[4];
 };
 
 struct GpuMesh {
   GLuint vao = 0, vbo = 0;
   GLsizei count = 0;
+  Vector3 min, max;  // local bounds
 };
 
 struct Draw {
   const GpuMesh* mesh;
   Mat4 model;
   Color color;
+  Surface surface = Surface::Plain;
+  Vector2 offset, tiling{1, 1};
+  float distance = 0;  // from the camera, for the drawing order
 };
 
 GLuint Compile(GLenum kind, const char* src, std::string& error) {
@@ -227,13 +282,10 @@ GLuint Link(const char* vs, const char* fs, std::string& error) {
   return p;
 }
 
-// Muted colours for stand-in shapes, by the layer names the house uses for its surfaces.
-Color StandInColor(const engine::SceneObject& obj) {
-  std::string layer = engine::LayerMask::LayerToName(obj.layer());
-  if (layer == "Grass") return {0.36f, 0.55f, 0.3f};
-  if (layer == "Carpet") return {0.55f, 0.33f, 0.3f};
-  if (layer == "Concrete") return {0.5f, 0.5f, 0.52f};
-  if (layer == "Walls") return {0.78f, 0.72f, 0.62f};
+// Colours for stand-in shapes: surfaces the layers name show their own picture in near white;
+// the rest take muted colours by name.
+Color StandInColor(const engine::SceneObject& obj, Surface surface) {
+  if (surface != Surface::Plain) return {0.95f, 0.95f, 0.95f};
   static const Color palette[] = {{0.62f, 0.55f, 0.45f}, {0.45f, 0.55f, 0.6f}, {0.6f, 0.6f, 0.45f},
                                   {0.5f, 0.45f, 0.58f}, {0.55f, 0.5f, 0.5f}};
   size_t h = std::hash<std::string>{}(obj.name());
@@ -245,12 +297,22 @@ Color StandInColor(const engine::SceneObject& obj) {
 struct GlRenderer::Impl {
   bool ready = false, failed = false;
   int width = 1, height = 1;
-  GLuint meshProgram = 0, uiProgram = 0;
-  GLuint uiVao = 0, uiVbo = 0, lineVao = 0, lineVbo = 0, white = 0;
+  GLuint meshProgram = 0, uiProgram = 0, skyProgram = 0, lineProgram = 0;
+  GLuint uiVao = 0, uiVbo = 0, lineVao = 0, lineVbo = 0, skyVao = 0, instanceVbo = 0;
+  GLuint white = 0, surfaces = 0, fontTexture = 0;
   std::map<std::string, GpuMesh> meshes;
   std::map<std::string, GLuint> textures;  // by file; 0 for files that could not be read
   std::set<std::string> warned;
   std::vector<UiVertex> ui;
+  std::vector<Instance> instances;
+  std::unique_ptr<Font> font;
+  std::string device;
+  StandIns standInMode = StandIns::Auto;
+  FrameStats stats;
+
+  struct MeshUniforms {
+    GLint viewProj, camera, skyAmbient, groundAmbient, sunDir, sunColor, lightCount, lightPos, lightColor, surfaces;
+  } mu{};
 
   void Release() {
     if (!ready) return;
@@ -261,13 +323,13 @@ struct GlRenderer::Impl {
     }
     for (auto& [k, t] : textures)
       if (t) glDeleteTextures(1, &t);
-    glDeleteBuffers(1, &uiVbo);
-    glDeleteVertexArrays(1, &uiVao);
-    glDeleteBuffers(1, &lineVbo);
-    glDeleteVertexArrays(1, &lineVao);
-    glDeleteTextures(1, &white);
-    glDeleteProgram(meshProgram);
-    glDeleteProgram(uiProgram);
+    GLuint buffers[] = {uiVbo, lineVbo, instanceVbo};
+    glDeleteBuffers(3, buffers);
+    GLuint arrays[] = {uiVao, lineVao, skyVao};
+    glDeleteVertexArrays(3, arrays);
+    GLuint texs[] = {white, surfaces, fontTexture};
+    glDeleteTextures(3, texs);
+    for (GLuint p : {meshProgram, uiProgram, skyProgram, lineProgram}) glDeleteProgram(p);
     meshes.clear();
     textures.clear();
   }
@@ -280,10 +342,17 @@ struct GlRenderer::Impl {
     std::string error;
     meshProgram = Link(kMeshVs, kMeshFs, error);
     if (meshProgram) uiProgram = Link(kUiVs, kUiFs, error);
-    if (!meshProgram || !uiProgram) {
+    if (uiProgram) skyProgram = Link(kSkyVs, kSkyFs, error);
+    if (skyProgram) lineProgram = Link(kLineVs, kLineFs, error);
+    if (!lineProgram) {
       engine::Log::Error("renderer: shaders did not build: " + error);
       return false;
     }
+    auto u = [&](const char* name) { return glGetUniformLocation(meshProgram, name); };
+    mu = {u("uViewProj"), u("uCamera"),     u("uSkyAmbient"), u("uGroundAmbient"), u("uSunDir"),
+          u("uSunColor"), u("uLightCount"), u("uLightPos"),   u("uLightColor"),    u("uSurfaces")};
+    if (const auto* name = glGetString(GL_RENDERER)) device = reinterpret_cast<const char*>(name);
+
     glGenVertexArrays(1, &uiVao);
     glGenBuffers(1, &uiVbo);
     glBindVertexArray(uiVao);
@@ -302,9 +371,9 @@ struct GlRenderer::Impl {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex), reinterpret_cast<void*>(0));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex), reinterpret_cast<void*>(12));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(LineVertex), reinterpret_cast<void*>(24));
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(LineVertex), reinterpret_cast<void*>(12));
+    glGenVertexArrays(1, &skyVao);
+    glGenBuffers(1, &instanceVbo);
     glBindVertexArray(0);
 
     const unsigned char px[4] = {255, 255, 255, 255};
@@ -313,6 +382,31 @@ struct GlRenderer::Impl {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    // The surface pictures, one layer each, mipmapped so distant floors do not shimmer.
+    const int size = 256, layers = static_cast<int>(Surface::Count);
+    glGenTextures(1, &surfaces);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, surfaces);
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, size, size, layers, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    for (int l = 0; l < layers; ++l) {
+      auto pixels = MakeSurface(static_cast<Surface>(l), size);
+      glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, l, size, size, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    }
+    glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+
+    std::string fontError;
+    font = Font::LoadDefault(fontError);
+    if (!font) engine::Log::Error("renderer: " + fontError + "; texts are not drawn");
+    glGenTextures(1, &fontTexture);
+    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     return true;
   }
 
@@ -324,6 +418,12 @@ struct GlRenderer::Impl {
   const GpuMesh* Upload(const std::string& key, const std::vector<meshes::Vertex>& verts) {
     GpuMesh m;
     m.count = static_cast<GLsizei>(verts.size());
+    m.min = {1e9f, 1e9f, 1e9f};
+    m.max = {-1e9f, -1e9f, -1e9f};
+    for (const auto& v : verts) {
+      m.min = {std::min(m.min.x, v.px), std::min(m.min.y, v.py), std::min(m.min.z, v.pz)};
+      m.max = {std::max(m.max.x, v.px), std::max(m.max.y, v.py), std::max(m.max.z, v.pz)};
+    }
     glGenVertexArrays(1, &m.vao);
     glGenBuffers(1, &m.vbo);
     glBindVertexArray(m.vao);
@@ -334,9 +434,28 @@ struct GlRenderer::Impl {
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(meshes::Vertex), reinterpret_cast<void*>(0));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(meshes::Vertex), reinterpret_cast<void*>(12));
-    glDisableVertexAttribArray(2);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    for (GLuint a = 2; a <= 11; ++a) {
+      glEnableVertexAttribArray(a);
+      glVertexAttribDivisor(a, 1);
+    }
     glBindVertexArray(0);
     return &(meshes[key] = m);
+  }
+
+  // Points the mesh's instance attributes at the run of instances starting at `first`.
+  void BindInstances(const GpuMesh& mesh, size_t first) {
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    const auto stride = static_cast<GLsizei>(sizeof(Instance));
+    auto at = [&](size_t floatOffset) {
+      return reinterpret_cast<void*>(first * sizeof(Instance) + floatOffset * sizeof(float));
+    };
+    for (GLuint c = 0; c < 4; ++c) glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, stride, at(c * 4));
+    for (GLuint c = 0; c < 3; ++c) glVertexAttribPointer(6 + c, 3, GL_FLOAT, GL_FALSE, stride, at(16 + c * 3));
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, at(25));
+    glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride, at(29));
+    glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride, at(33));
   }
 
   const GpuMesh* Primitive(const std::string& name) {
@@ -353,10 +472,7 @@ struct GlRenderer::Impl {
     return Upload(key, meshes::Capsule(radius, height));
   }
 
-  GLuint Texture(const engine::Sprite& sprite) {
-    auto path = sprite.filePath();
-    if (path.empty()) return 0;
-    auto key = path.string();
+  GLuint Texture(const std::string& key) {
     auto it = textures.find(key);
     if (it != textures.end()) return it->second;
     int w = 0, h = 0;
@@ -368,7 +484,8 @@ struct GlRenderer::Impl {
       glGenTextures(1, &tex);
       glBindTexture(GL_TEXTURE_2D, tex);
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, data.data());
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glGenerateMipmap(GL_TEXTURE_2D);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
@@ -377,11 +494,17 @@ struct GlRenderer::Impl {
     return tex;
   }
 
+  GLuint Texture(const engine::Sprite& sprite) {
+    auto path = sprite.filePath();
+    return path.empty() ? 0 : Texture(path.string());
+  }
+
   // ---- 3D ----
 
   void CollectStandIns(engine::SceneObject& obj, const Mat4& model, std::vector<Draw>& draws) {
     using namespace engine;
-    Color col = StandInColor(obj);
+    Surface surface = SurfaceFor("", LayerMask::LayerToName(obj.layer()), obj.name());
+    Color col = StandInColor(obj, surface);
     bool drewBody = false;
     for (auto& c : obj.components()) {
       auto* col3 = dynamic_cast<Collider*>(c.get());
@@ -391,7 +514,8 @@ struct GlRenderer::Impl {
                          {0.3f, 0.45f, 0.85f}});
         drewBody = true;
       } else if (auto* box = dynamic_cast<BoxCollider*>(col3)) {
-        draws.push_back({Primitive("Cube"), model * Mat4::Translate(box->center) * Mat4::Scale(box->size), col});
+        Draw d{Primitive("Cube"), model * Mat4::Translate(box->center) * Mat4::Scale(box->size), col, surface};
+        draws.push_back(d);
       } else if (auto* sph = dynamic_cast<SphereCollider*>(col3)) {
         float d = sph->radius * 2;
         draws.push_back({Primitive("Sphere"), model * Mat4::Translate(sph->center) * Mat4::Scale({d, d, d}), col});
@@ -411,14 +535,98 @@ struct GlRenderer::Impl {
       }
   }
 
+  static Instance MakeInstance(const Draw& d) {
+    Instance in{};
+    std::copy(d.model.m.begin(), d.model.m.end(), in.model);
+    auto n = NormalMatrix(d.model);
+    std::copy(n.begin(), n.end(), in.normal);
+    in.color[0] = d.color.r, in.color[1] = d.color.g, in.color[2] = d.color.b, in.color[3] = d.color.a;
+    in.tex[0] = d.offset.x, in.tex[1] = d.offset.y, in.tex[2] = d.tiling.x, in.tex[3] = d.tiling.y;
+    // The object's scale along its own axes: the lengths of the model's columns.
+    for (int c = 0; c < 3; ++c)
+      in.scale[c] = std::sqrt(d.model.at(0, c) * d.model.at(0, c) + d.model.at(1, c) * d.model.at(1, c) +
+                              d.model.at(2, c) * d.model.at(2, c));
+    in.scale[3] = static_cast<float>(static_cast<int>(d.surface));
+    return in;
+  }
+
+  // Light the shader sees: the sky from the first directional light (or a default dusk sun), and
+  // the room lights nearest the camera.
+  void SetLights(const std::vector<engine::Light*>& lights, Vector3 cameraPos, Color background, Vector3& sunDir,
+                 Color& sunColor) {
+    using namespace engine;
+    sunDir = (Quaternion::Euler(18, -60, 0) * Vector3::forward()).normalized();  // low in the west
+    sunColor = {1.0f, 0.62f, 0.38f};
+    float sunStrength = 0.85f;
+    std::vector<std::pair<float, Light*>> points;
+    bool haveSun = false;
+    for (Light* l : lights) {
+      if (l->type == LightType::Directional) {
+        if (!haveSun) {
+          sunDir = l->transform()->forward().normalized();
+          sunColor = l->color;
+          sunStrength = l->intensity;
+          haveSun = true;
+        }
+        continue;
+      }
+      float reach = Vector3::Distance(l->transform()->position(), cameraPos) - l->range;
+      points.emplace_back(reach, l);
+    }
+    std::sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    float pos[16 * 4] = {}, color[16 * 3] = {};
+    int n = 0;
+    for (auto& [reach, l] : points) {
+      if (n == 16) break;
+      Vector3 p = l->transform()->position();
+      pos[n * 4 + 0] = p.x, pos[n * 4 + 1] = p.y, pos[n * 4 + 2] = p.z, pos[n * 4 + 3] = std::max(l->range, 0.01f);
+      color[n * 3 + 0] = l->color.r * l->intensity;
+      color[n * 3 + 1] = l->color.g * l->intensity;
+      color[n * 3 + 2] = l->color.b * l->intensity;
+      ++n;
+    }
+    stats.lights = n;
+    Color sky = Color::Lerp(background, {0.55f, 0.5f, 0.62f}, 0.5f);
+    glUniform3f(mu.skyAmbient, sky.r * 0.7f, sky.g * 0.7f, sky.b * 0.7f);
+    glUniform3f(mu.groundAmbient, 0.24f, 0.2f, 0.18f);
+    glUniform3f(mu.sunDir, sunDir.x, sunDir.y, sunDir.z);
+    glUniform3f(mu.sunColor, sunColor.r * sunStrength, sunColor.g * sunStrength, sunColor.b * sunStrength);
+    glUniform1i(mu.lightCount, n);
+    glUniform4fv(mu.lightPos, 16, pos);
+    glUniform3fv(mu.lightColor, 16, color);
+  }
+
+  void DrawSky(const engine::Camera& cam, Color background, Vector3 sunDir, Color sunColor) {
+    using namespace engine;
+    auto* t = cam.transform();
+    float tanY = std::tan(cam.fieldOfView * 0.5f * Mathf::Deg2Rad), tanX = tanY * cam.aspect();
+    Vector3 r = t->right() * tanX, u = t->up() * tanY, f = t->forward();
+    glUseProgram(skyProgram);
+    auto loc = [&](const char* n) { return glGetUniformLocation(skyProgram, n); };
+    glUniform3f(loc("uRight"), r.x, r.y, r.z);
+    glUniform3f(loc("uUp"), u.x, u.y, u.z);
+    glUniform3f(loc("uForward"), f.x, f.y, f.z);
+    glUniform3f(loc("uZenith"), background.r, background.g, background.b);
+    Color horizon = Color::Lerp(background, sunColor, 0.6f);
+    glUniform3f(loc("uHorizon"), horizon.r, horizon.g, horizon.b);
+    glUniform3f(loc("uGround"), background.r * 0.25f, background.g * 0.22f, background.b * 0.2f);
+    glUniform3f(loc("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
+    glBindVertexArray(skyVao);
+    glDepthMask(GL_FALSE);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+  }
+
   void DrawScene() {
     using namespace engine;
+    stats = {};
     Camera* cam = Camera::main();
     if (!cam) {
       auto all = Camera::allCameras();
       if (!all.empty()) cam = all.front();
     }
     Color bg = cam ? cam->backgroundColor : Color::black();
+    glViewport(0, 0, width, height);
     glClearColor(bg.r, bg.g, bg.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!cam) return;
@@ -432,6 +640,9 @@ struct GlRenderer::Impl {
       }
     bool standIns = standInMode == StandIns::On || (standInMode == StandIns::Auto && !anyRenderer);
 
+    Mat4 vp = ViewProjection(*cam, cam->aspect());
+    Frustum frustum = Frustum::FromViewProjection(vp);
+    Vector3 cp = cam->transform()->position();
     std::vector<Draw> draws;
     std::vector<Light*> lights;
     std::vector<LineRenderer*> lines;
@@ -440,7 +651,6 @@ struct GlRenderer::Impl {
       if (auto* l = o->GetComponent<Light>(); l && l->isOn()) lights.push_back(l);
       if (((cam->cullingMask >> (o->layer() & 31)) & 1) == 0) continue;
       if (auto* lr = o->GetComponent<LineRenderer>(); lr && lr->isActiveAndEnabled()) lines.push_back(lr);
-      Mat4 model = ModelMatrix(*o->transform());
       auto* mr = o->GetComponent<MeshRenderer>();
       if (mr && mr->isActiveAndEnabled()) {
         auto* mf = o->GetComponent<MeshFilter>();
@@ -451,93 +661,83 @@ struct GlRenderer::Impl {
           continue;
         }
         const Material* mat = mr->drawnMaterial();
-        draws.push_back({mesh, model, mat ? mat->color : Color::white()});
+        Draw d{mesh, ModelMatrix(*o->transform()), mat ? mat->color : Color::white()};
+        d.surface = SurfaceFor(mat ? mat->mainTexture : "", LayerMask::LayerToName(o->layer()), o->name());
+        if (mat) {
+          d.offset = mat->mainTextureOffset;
+          d.tiling = mat->mainTextureScale;
+        }
+        draws.push_back(d);
       } else if (standIns && !cam->transform()->IsChildOf(o->transform())) {
         // The camera's own body (the player's capsule) would cover the whole view.
-        CollectStandIns(*o, model, draws);
+        CollectStandIns(*o, ModelMatrix(*o->transform()), draws);
       }
     }
+    // What the camera cannot see is not drawn.
+    stats.shapes = static_cast<int>(draws.size());
+    draws.erase(std::remove_if(draws.begin(), draws.end(),
+                               [&](Draw& d) {
+                                 if (!d.mesh) return true;
+                                 Bounds b = WorldBounds(d.model, d.mesh->min, d.mesh->max);
+                                 d.distance = Vector3::Distance(b.center, cp);
+                                 return !frustum.Sees(b);
+                               }),
+                draws.end());
+    stats.drawn = static_cast<int>(draws.size());
 
-    glViewport(0, 0, width, height);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDisable(GL_CULL_FACE);
+    Vector3 sunDir;
+    Color sunColor;
     glUseProgram(meshProgram);
-    Mat4 vp = ViewProjection(*cam, cam->aspect());
-    glUniformMatrix4fv(glGetUniformLocation(meshProgram, "uViewProj"), 1, GL_FALSE, vp.m.data());
-    Vector3 cp = cam->transform()->position();
-    glUniform3f(glGetUniformLocation(meshProgram, "uCamera"), cp.x, cp.y, cp.z);
-    glUniform1i(glGetUniformLocation(meshProgram, "uUnlit"), 0);
-    SetLights(lights);
+    SetLights(lights, cp, bg, sunDir, sunColor);
+    DrawSky(*cam, bg, sunDir, sunColor);
 
-    GLint uModel = glGetUniformLocation(meshProgram, "uModel");
-    GLint uNormal = glGetUniformLocation(meshProgram, "uNormal");
-    GLint uColor = glGetUniformLocation(meshProgram, "uColor");
-    // Opaque first; see-through surfaces after, far to near, over what is behind them.
-    std::stable_partition(draws.begin(), draws.end(), [](const Draw& d) { return d.color.a >= 1.0f; });
-    auto firstClear = std::find_if(draws.begin(), draws.end(), [](const Draw& d) { return d.color.a < 1.0f; });
-    std::sort(firstClear, draws.end(), [&](const Draw& a, const Draw& b) {
-      auto dist = [&](const Draw& d) {
-        return Vector3::Distance(Vector3{d.model.at(0, 3), d.model.at(1, 3), d.model.at(2, 3)}, cp);
-      };
-      return dist(a) > dist(b);
+    glUseProgram(meshProgram);
+    glUniformMatrix4fv(mu.viewProj, 1, GL_FALSE, vp.m.data());
+    glUniform3f(mu.camera, cp.x, cp.y, cp.z);
+    glUniform1i(mu.surfaces, 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, surfaces);
+    glActiveTexture(GL_TEXTURE0);
+
+    // Opaque shapes grouped by mesh, near to far within a group so hidden pixels are skipped
+    // early; see-through ones after, far to near, one at a time over what is behind them.
+    auto clear = std::stable_partition(draws.begin(), draws.end(), [](const Draw& d) { return d.color.a >= 1.0f; });
+    std::sort(draws.begin(), clear, [](const Draw& a, const Draw& b) {
+      return a.mesh != b.mesh ? a.mesh < b.mesh : a.distance < b.distance;
     });
-    for (auto it = draws.begin(); it != draws.end(); ++it) {
-      if (it == firstClear) {
+    std::sort(clear, draws.end(), [](const Draw& a, const Draw& b) { return a.distance > b.distance; });
+    instances.clear();
+    instances.reserve(draws.size());
+    for (const Draw& d : draws) instances.push_back(MakeInstance(d));
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)), instances.data(),
+                 GL_STREAM_DRAW);
+    size_t opaque = static_cast<size_t>(clear - draws.begin());
+    for (size_t i = 0; i < draws.size();) {
+      size_t j = i + 1;
+      if (i < opaque)
+        while (j < opaque && draws[j].mesh == draws[i].mesh) ++j;
+      if (i == opaque) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
       }
-      if (!it->mesh) continue;
-      auto n = NormalMatrix(it->model);
-      glUniformMatrix4fv(uModel, 1, GL_FALSE, it->model.m.data());
-      glUniformMatrix3fv(uNormal, 1, GL_FALSE, n.data());
-      glUniform4f(uColor, it->color.r, it->color.g, it->color.b, it->color.a);
-      glBindVertexArray(it->mesh->vao);
-      glVertexAttrib4f(2, 1, 1, 1, 1);
-      glDrawArrays(GL_TRIANGLES, 0, it->mesh->count);
+      BindInstances(*draws[i].mesh, i);
+      glDrawArraysInstanced(GL_TRIANGLES, 0, draws[i].mesh->count, static_cast<GLsizei>(j - i));
+      ++stats.batches;
+      i = j;
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
-    DrawLines(lines, cp);
+    DrawLines(lines, cp, vp);
     glBindVertexArray(0);
   }
 
-  void SetLights(const std::vector<engine::Light*>& lights) {
-    using namespace engine;
-    float pos[8 * 4] = {}, color[8 * 3] = {}, range[8] = {};
-    int n = 0;
-    for (Light* l : lights) {
-      if (n == 8) break;
-      auto* t = l->transform();
-      Vector3 p = l->type == LightType::Directional ? t->forward() : t->position();
-      pos[n * 4 + 0] = p.x;
-      pos[n * 4 + 1] = p.y;
-      pos[n * 4 + 2] = p.z;
-      pos[n * 4 + 3] = l->type == LightType::Directional ? 0.0f : 1.0f;
-      color[n * 3 + 0] = l->color.r * l->intensity;
-      color[n * 3 + 1] = l->color.g * l->intensity;
-      color[n * 3 + 2] = l->color.b * l->intensity;
-      range[n] = l->range;
-      ++n;
-    }
-    float ambient = 0.25f;
-    if (n == 0) {  // no lights in the scene: a sun from above and behind the left shoulder
-      Vector3 d = Quaternion::Euler(50, 30, 0) * Vector3::forward();
-      pos[0] = d.x, pos[1] = d.y, pos[2] = d.z, pos[3] = 0;
-      color[0] = color[1] = color[2] = 0.75f;
-      n = 1;
-      ambient = 0.35f;
-    }
-    glUniform3f(glGetUniformLocation(meshProgram, "uAmbient"), ambient, ambient, ambient);
-    glUniform1i(glGetUniformLocation(meshProgram, "uLightCount"), n);
-    glUniform4fv(glGetUniformLocation(meshProgram, "uLightPos"), 8, pos);
-    glUniform3fv(glGetUniformLocation(meshProgram, "uLightColor"), 8, color);
-    glUniform1fv(glGetUniformLocation(meshProgram, "uLightRange"), 8, range);
-  }
-
   // Lines as ribbons turned to face the camera, unlit, in their start-to-end colours.
-  void DrawLines(const std::vector<engine::LineRenderer*>& lines, Vector3 cameraPos) {
+  void DrawLines(const std::vector<engine::LineRenderer*>& lines, Vector3 cameraPos, const Mat4& vp) {
     using namespace engine;
     std::vector<LineVertex> verts;
     for (LineRenderer* lr : lines) {
@@ -557,18 +757,14 @@ struct GlRenderer::Impl {
         float w0 = Mathf::Lerp(lr->startWidth, lr->endWidth, t0) * 0.5f;
         float w1 = Mathf::Lerp(lr->startWidth, lr->endWidth, t1) * 0.5f;
         Color c0 = Color::Lerp(lr->startColor, lr->endColor, t0), c1 = Color::Lerp(lr->startColor, lr->endColor, t1);
-        auto v = [&](Vector3 p, Color c) { verts.push_back({p.x, p.y, p.z, 0, 1, 0, c.r, c.g, c.b, c.a}); };
+        auto v = [&](Vector3 p, Color c) { verts.push_back({p.x, p.y, p.z, c.r, c.g, c.b, c.a}); };
         Vector3 a0 = a - side * w0, a1 = a + side * w0, b0 = b - side * w1, b1 = b + side * w1;
         v(a0, c0), v(a1, c0), v(b1, c1), v(a0, c0), v(b1, c1), v(b0, c1);
       }
     }
     if (verts.empty()) return;
-    Mat4 identity;
-    auto n = NormalMatrix(identity);
-    glUniformMatrix4fv(glGetUniformLocation(meshProgram, "uModel"), 1, GL_FALSE, identity.m.data());
-    glUniformMatrix3fv(glGetUniformLocation(meshProgram, "uNormal"), 1, GL_FALSE, n.data());
-    glUniform4f(glGetUniformLocation(meshProgram, "uColor"), 1, 1, 1, 1);
-    glUniform1i(glGetUniformLocation(meshProgram, "uUnlit"), 1);
+    glUseProgram(lineProgram);
+    glUniformMatrix4fv(glGetUniformLocation(lineProgram, "uViewProj"), 1, GL_FALSE, vp.m.data());
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glBindVertexArray(lineVao);
@@ -581,8 +777,9 @@ struct GlRenderer::Impl {
 
   // ---- UI ----
 
-  void Flush(GLuint texture) {
+  void Flush(GLuint texture, bool text = false) {
     if (ui.empty()) return;
+    glUniform1i(glGetUniformLocation(uiProgram, "uText"), text ? 1 : 0);
     glBindTexture(GL_TEXTURE_2D, texture ? texture : white);
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui.size() * sizeof(UiVertex)), ui.data(), GL_STREAM_DRAW);
@@ -684,82 +881,123 @@ struct GlRenderer::Impl {
     }
   }
 
+
+  // A frame of `t` pixels around the rectangle, for images with an Outline.
+  void Border(const std::array<Vector3, 4>& c, float t, Color col) {
+    Vector2 min{c[0].x, c[0].y}, max{c[2].x, c[2].y};
+    Rect({min.x - t, min.y - t}, {max.x + t, min.y}, col);
+    Rect({min.x - t, max.y}, {max.x + t, max.y + t}, col);
+    Rect({min.x - t, min.y}, {min.x, max.y}, col);
+    Rect({max.x, min.y}, {max.x + t, max.y}, col);
+  }
+
   void DrawText(engine::Text& text, Color col) {
     using namespace engine;
-    std::string s = PrintableText(text.text());
-    if (s.empty()) return;
+    if (!font || text.text().empty()) return;
     std::array<Vector3, 4> c;
     text.rectTransform()->GetWorldCorners(c);
     Vector3 up3 = c[1] - c[0], right3 = c[3] - c[0];
     float w = right3.magnitude(), h = up3.magnitude();
     if (w <= 0 || h <= 0) return;
-    Vector2 ex{right3.x / w, right3.y / w}, ey{-up3.x / h, -up3.y / h};  // font y runs down
+    Vector2 ex{right3.x / w, right3.y / w}, ey{-up3.x / h, -up3.y / h};  // text rows run down
     Canvas* canvas = text.canvas();
-    float scale = (canvas ? canvas->scaleFactor() : 1.0f) * static_cast<float>(text.fontSize) / 10.0f;
-    if (scale <= 0) return;
-    auto lines = WrapText(s, w / scale);
-    float blockH = static_cast<float>(lines.size()) * kFontLineHeight - 5.0f;
+    float canvasScale = canvas ? canvas->scaleFactor() : 1.0f;
+    float size = canvasScale * static_cast<float>(text.fontSize);  // pixels
+    if (size < 1) return;
+    auto lines = font->Wrap(text.text(), size, w);
+    float k = size / Font::kBakeSize;
+    float lineH = font->LineHeight() * k;
+    float blockH = static_cast<float>(lines.size()) * lineH;
     int a = static_cast<int>(text.alignment);
     int row = a / 3, colIdx = a % 3;
-    float top = row == 0 ? 0 : row == 1 ? (h / scale - blockH) * 0.5f : h / scale - blockH;
+    float top = row == 0 ? 0 : row == 1 ? (h - blockH) * 0.5f : h - blockH;
 
-    // The bitmap font is thin: an outline when the object has one, else a soft shadow.
-    Color shadow{0, 0, 0, 0.6f * col.a};
-    Vector2 offset{1.0f, -1.0f};
-    if (auto* ol = text.GetComponent<Outline>(); ol && ol->isActiveAndEnabled()) {
-      shadow = ol->effectColor;
-      if (ol->useGraphicAlpha) shadow.a *= col.a;
-      offset = ol->effectDistance * (canvas ? canvas->scaleFactor() : 1.0f);
+    // Quads for every glyph; baking new glyphs first so the atlas is complete when uploaded.
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const auto& line = lines[i];
+      float lw = font->Width(line, size);
+      float x = colIdx == 0 ? 0 : colIdx == 1 ? (w - lw) * 0.5f : w - lw;
+      float baseline = top + lineH * static_cast<float>(i) + font->Ascent() * k;
+      for (size_t g = 0; g < line.size(); ++g) {
+        const Glyph& gl = font->Get(line[g]);
+        if (gl.w > 0) {
+          float x0 = x + gl.left * k, y0 = baseline + gl.top * k;
+          float x1 = x0 + static_cast<float>(gl.w) * k, y1 = y0 + static_cast<float>(gl.h) * k;
+          auto P = [&](float fx, float fy) {
+            return Vector2{c[1].x + ex.x * fx + ey.x * fy, c[1].y + ex.y * fx + ey.y * fy};
+          };
+          const float inv = 1.0f / static_cast<float>(Font::kAtlasSize);
+          Vector2 t0{static_cast<float>(gl.x) * inv, static_cast<float>(gl.y) * inv};
+          Vector2 t1{static_cast<float>(gl.x + gl.w) * inv, static_cast<float>(gl.y + gl.h) * inv};
+          Tri(P(x0, y0), P(x0, y1), P(x1, y1), col, t0, {t0.x, t1.y}, t1);
+          Tri(P(x0, y0), P(x1, y1), P(x1, y0), col, t0, t1, {t1.x, t0.y});
+        }
+        x += gl.advance * k;
+        if (g + 1 < line.size()) x += font->Kerning(line[g], line[g + 1]) * k;
+      }
     }
-    std::vector<char> buffer;
-    for (int pass = 0; pass < 2; ++pass) {
-      Color pc = pass == 0 ? shadow : col;
-      Vector2 shift = pass == 0 ? offset : Vector2{};
-      if (pc.a <= 0) continue;
-      for (size_t i = 0; i < lines.size(); ++i) {
-        std::string line = lines[i];
-        if (line.empty()) continue;
-        float lw = TextWidth(line);
-        float left = colIdx == 0 ? 0 : colIdx == 1 ? (w / scale - lw) * 0.5f : w / scale - lw;
-        buffer.assign(line.size() * 300 + 64, 0);
-        unsigned char rgba[4] = {255, 255, 255, 255};
-        int quads = stb_easy_font_print(left, top + kFontLineHeight * static_cast<float>(i), line.data(), rgba,
-                                        buffer.data(), static_cast<int>(buffer.size()));
-        const float* v = reinterpret_cast<const float*>(buffer.data());
-        auto P = [&](int k) {
-          float fx = v[k * 4 + 0] * scale, fy = v[k * 4 + 1] * scale;
-          return Vector2{c[1].x + ex.x * fx + ey.x * fy + shift.x, c[1].y + ex.y * fx + ey.y * fy + shift.y};
-        };
-        for (int q = 0; q < quads; ++q) {
-          Tri(P(q * 4), P(q * 4 + 1), P(q * 4 + 2), pc);
-          Tri(P(q * 4), P(q * 4 + 2), P(q * 4 + 3), pc);
+    if (ui.empty()) return;
+    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    if (font->TakeDirty())
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Font::kAtlasSize, Font::kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE,
+                   font->atlas().data());
+    // A distance step of one screen pixel, in field units (the field holds 0.1 per bake pixel).
+    float pixel = 0.1f / std::max(k, 0.05f);
+    glUniform1f(glGetUniformLocation(uiProgram, "uSmooth"), std::clamp(pixel * 0.7f, 0.01f, 0.25f));
+    // The Outline's distance is its width; without one a faint dark rim keeps text readable.
+    Color outline{0, 0, 0, 0.45f * col.a};
+    float outlinePx = std::max(1.0f, size * 0.06f);
+    if (auto* ol = text.GetComponent<Outline>(); ol && ol->isActiveAndEnabled()) {
+      outline = ol->effectColor;
+      if (ol->useGraphicAlpha) outline.a *= col.a;
+      outlinePx = std::max(std::fabs(ol->effectDistance.x), std::fabs(ol->effectDistance.y)) * canvasScale;
+    }
+    glUniform1f(glGetUniformLocation(uiProgram, "uOutlineWidth"), std::min(outlinePx * pixel, 0.45f));
+    glUniform4f(glGetUniformLocation(uiProgram, "uOutlineColor"), outline.r, outline.g, outline.b, outline.a);
+    Flush(fontTexture, true);
+  }
+
+  // Around a target on screen, corner brackets; towards one off screen, an arrow at the edge.
+  // Both are gold on a dark rim so they read on any wall.
+  void DrawIndicators() {
+    using namespace engine;
+    const Color gold{1.0f, 0.82f, 0.2f, 0.95f}, rim{0.1f, 0.07f, 0.0f, 0.7f};
+    for (const Indicator& ind : OffScreenIndicator::indicators()) {
+      Vector2 p = ind.screenPosition;
+      if (ind.kind == IndicatorKind::Box) {
+        // Nearer targets get a bigger box.
+        float half = std::clamp(60.0f / std::max(ind.distance, 0.5f), 18.0f, 48.0f), len = half * 0.45f;
+        for (int pass = 0; pass < 2; ++pass) {
+          float t = pass == 0 ? 6.0f : 3.0f, g = pass == 0 ? 1.5f : 0.0f;
+          Color col = pass == 0 ? rim : gold;
+          for (int sx = -1; sx <= 1; sx += 2)
+            for (int sy = -1; sy <= 1; sy += 2) {
+              Vector2 corner{p.x + sx * half, p.y + sy * half};
+              Vector2 hx{corner.x - sx * len, corner.y}, vy{corner.x, corner.y - sy * len};
+              Rect({std::min(corner.x, hx.x) - g, std::min(corner.y, corner.y - sy * t) - g},
+                   {std::max(corner.x, hx.x) + g, std::max(corner.y, corner.y - sy * t) + g}, col);
+              Rect({std::min(corner.x, corner.x - sx * t) - g, std::min(corner.y, vy.y) - g},
+                   {std::max(corner.x, corner.x - sx * t) + g, std::max(corner.y, vy.y) + g}, col);
+            }
+        }
+        Rect({p.x - 3, p.y - 3}, {p.x + 3, p.y + 3}, gold);
+      } else {
+        float ang = ind.angleDegrees * Mathf::Deg2Rad;
+        Vector2 d{std::cos(ang), std::sin(ang)}, n{-d.y, d.x};
+        for (int pass = 0; pass < 2; ++pass) {
+          float grow = pass == 0 ? 4.0f : 0.0f;
+          Color col = pass == 0 ? rim : gold;
+          Vector2 tip = p + d * (22.0f + grow), back = p - d * (14.0f + grow * 0.5f), notch = p - d * (4.0f - grow);
+          Tri(tip, back + n * (18.0f + grow), notch, col);
+          Tri(tip, notch, back - n * (18.0f + grow), col);
         }
       }
     }
     Flush(0);
   }
 
-  void DrawIndicators() {
-    using namespace engine;
-    const Color gold{1.0f, 0.82f, 0.2f, 0.9f};
-    for (const Indicator& ind : OffScreenIndicator::indicators()) {
-      Vector2 p = ind.screenPosition;
-      if (ind.kind == IndicatorKind::Box) {
-        const float half = 32, t = 3;
-        Rect({p.x - half, p.y - half}, {p.x + half, p.y - half + t}, gold);
-        Rect({p.x - half, p.y + half - t}, {p.x + half, p.y + half}, gold);
-        Rect({p.x - half, p.y - half}, {p.x - half + t, p.y + half}, gold);
-        Rect({p.x + half - t, p.y - half}, {p.x + half, p.y + half}, gold);
-      } else {
-        float a = ind.angleDegrees * Mathf::Deg2Rad;
-        Vector2 d{std::cos(a), std::sin(a)}, n{-d.y, d.x};
-        Vector2 tip = p + d * 20.0f, back = p - d * 12.0f;
-        Tri(tip, back + n * 16.0f, back - n * 16.0f, gold);
-      }
-    }
-    Flush(0);
-  }
-
+  // Place for overlays drawn over the game's canvases (the test ad, developer tools): each is a
+  // System with a later frame order than the renderer, so it draws after DrawUi.
   void DrawUi() {
     using namespace engine;
     glViewport(0, 0, width, height);
@@ -777,6 +1015,16 @@ struct GlRenderer::Impl {
       col.a *= g->inheritedAlpha();
       if (col.a <= 0) continue;
       if (auto* img = dynamic_cast<Image*>(g)) {
+        if (auto* ol = img->GetComponent<Outline>(); ol && ol->isActiveAndEnabled()) {
+          std::array<Vector3, 4> c;
+          img->rectTransform()->GetWorldCorners(c);
+          Color oc = ol->effectColor;
+          if (ol->useGraphicAlpha) oc.a *= g->inheritedAlpha();
+          Canvas* canvas = img->canvas();
+          Border(c, std::max(std::fabs(ol->effectDistance.x), std::fabs(ol->effectDistance.y)) *
+                        (canvas ? canvas->scaleFactor() : 1.0f), oc);
+          Flush(0);
+        }
         DrawImage(*img, col);
       } else if (auto* text = dynamic_cast<Text*>(g)) {
         DrawText(*text, col);
@@ -786,8 +1034,6 @@ struct GlRenderer::Impl {
     glBindVertexArray(0);
     glDisable(GL_BLEND);
   }
-
-  StandIns standInMode = StandIns::Auto;
 };
 
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
@@ -802,6 +1048,13 @@ void GlRenderer::SetViewport(int width, int height) {
   impl_->width = std::max(1, width);
   impl_->height = std::max(1, height);
 }
+
+void GlRenderer::Finish() {
+  if (impl_->ready) glFinish();
+}
+
+const std::string& GlRenderer::DeviceName() const { return impl_->device; }
+const FrameStats& GlRenderer::LastFrame() const { return impl_->stats; }
 
 void GlRenderer::Render() {
   if (!active || impl_->failed) return;

@@ -89,6 +89,9 @@ void SdlInput::Handle(const SDL_Event& e, int w, int h) {
       }
       break;
     }
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_ENTER || e.window.event == SDL_WINDOWEVENT_LEAVE) pointerInside_ = false;
+      break;
     case SDL_MOUSEMOTION: {
       if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // a finger already reported itself
       if (relative_) {
@@ -100,6 +103,12 @@ void SdlInput::Handle(const SDL_Event& e, int w, int h) {
         if (mouseFingerDown_) ScriptedInput::TouchMove(FingerId(kMouseFinger, false), at);
       } else {
         ScriptedInput::MouseMove(at);
+        // Where the pointer comes into the window is no movement: the view must not jump.
+        if (!pointerInside_) {
+          engine::Vector3 was = engine::Input::mousePosition();
+          ScriptedInput::MouseDelta(Vector2{was.x, was.y} - at);
+        }
+        pointerInside_ = true;
       }
       break;
     }

@@ -118,4 +118,33 @@ std::array<float, 9> NormalMatrix(const Mat4& m) {
   return n;
 }
 
+Bounds WorldBounds(const Mat4& m, engine::Vector3 localMin, engine::Vector3 localMax) {
+  engine::Vector3 c = (localMin + localMax) * 0.5f, e = (localMax - localMin) * 0.5f;
+  Bounds b;
+  b.center = m.TransformPoint(c);
+  b.extents = {std::fabs(m.at(0, 0)) * e.x + std::fabs(m.at(0, 1)) * e.y + std::fabs(m.at(0, 2)) * e.z,
+               std::fabs(m.at(1, 0)) * e.x + std::fabs(m.at(1, 1)) * e.y + std::fabs(m.at(1, 2)) * e.z,
+               std::fabs(m.at(2, 0)) * e.x + std::fabs(m.at(2, 1)) * e.y + std::fabs(m.at(2, 2)) * e.z};
+  return b;
+}
+
+Frustum Frustum::FromViewProjection(const Mat4& m) {
+  Frustum f;
+  auto row = [&](int r) { return engine::Vector4{m.at(r, 0), m.at(r, 1), m.at(r, 2), m.at(r, 3)}; };
+  engine::Vector4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+  auto add = [](engine::Vector4 a, engine::Vector4 b, float s) {
+    return engine::Vector4{a.x + s * b.x, a.y + s * b.y, a.z + s * b.z, a.w + s * b.w};
+  };
+  f.planes = {add(r3, r0, 1), add(r3, r0, -1), add(r3, r1, 1), add(r3, r1, -1), add(r3, r2, 1), add(r3, r2, -1)};
+  return f;
+}
+
+bool Frustum::Sees(const Bounds& b) const {
+  for (const auto& p : planes) {
+    float reach = std::fabs(p.x) * b.extents.x + std::fabs(p.y) * b.extents.y + std::fabs(p.z) * b.extents.z;
+    if (p.x * b.center.x + p.y * b.center.y + p.z * b.center.z + p.w + reach < 0) return false;
+  }
+  return true;
+}
+
 }  // namespace desktop

@@ -40,7 +40,8 @@ class ScreenshotTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir); }
   // Exit status of the program run with `args`, output in dir/out.txt.
   int Run(const std::string& args, bool display) {
-    std::string cmd = (display ? "xvfb-run -a -s '-screen 0 1280x1024x24' " : std::string()) + "'" + Program() +
+    std::string cmd = (display ? "xvfb-run -a -s '-screen 0 1280x1024x24' " : "env -u DISPLAY -u WAYLAND_DISPLAY ") +
+                      std::string("'") + Program() +
                       "' --data-dir '" + (dir / "data").string() + "' " + args + " >'" + (dir / "out.txt").string() +
                       "' 2>&1";
     int rc = std::system(cmd.c_str());
@@ -82,8 +83,8 @@ TEST_F(ScreenshotTest, ThePlayersOwnBodyDoesNotHideHisView) {
   ASSERT_NE(px, nullptr) << "no readable PNG at " << png;
   // Looking ahead from his eyes: the grass he stands on fills the bottom middle of the view.
   const unsigned char* c = px + ((h - 8) * w + w / 2) * 3;  // image rows run top to bottom
-  EXPECT_GT(c[1], c[0] + 20) << "not grass: " << int(c[0]) << "," << int(c[1]) << "," << int(c[2]);
-  EXPECT_GT(c[1], c[2] + 20) << "not grass: " << int(c[0]) << "," << int(c[1]) << "," << int(c[2]);
+  EXPECT_GT(c[1], c[0] * 1.2) << "not grass: " << int(c[0]) << "," << int(c[1]) << "," << int(c[2]);
+  EXPECT_GT(c[1], c[2] * 1.5) << "not grass: " << int(c[0]) << "," << int(c[1]) << "," << int(c[2]);
   stbi_image_free(px);
 }
 
@@ -97,8 +98,12 @@ TEST_F(ScreenshotTest, BadOptionsFailWithAClearLineAndNoWindow) {
       {"--windowed big --screenshot x.png --frames 1", 1, "--windowed expects WxH"},
       {"--screenshot x.png", 1, "--screenshot needs --frames"},
       {"--windowed 64x64 --screenshot x.png --frames 1 --scene no/SuchScene", 2, "content error"},
+      // Nothing to show a window on: one line that points to the sim, at once.
+      {"--scene dev/Hello", 1, "no display to open a window on (DISPLAY is not set); play without a window with "
+                               "sneakout-sim"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
     bool needsDisplay = std::string(c.args).find("no/SuchScene") != std::string::npos;
     if (needsDisplay && !HaveXvfb()) continue;
     EXPECT_EQ(Run(c.args, needsDisplay), c.status) << c.args;
@@ -106,6 +111,17 @@ TEST_F(ScreenshotTest, BadOptionsFailWithAClearLineAndNoWindow) {
     std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(out.find(c.says), std::string::npos) << c.args << ": " << out;
   }
+}
+
+TEST_F(ScreenshotTest, FramesWithoutAScreenshotPlayThatManyAndQuit) {
+  if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb)";
+  ASSERT_EQ(Run("--windowed 320x180 --frames 20 --mute --benchmark --scene dev/Hello", true), 0)
+      << std::ifstream(dir / "out.txt").rdbuf();
+  std::ifstream in(dir / "out.txt");
+  std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(out.find("frame time at 320x180 over 20 frames"), std::string::npos) << out;
+  EXPECT_NE(out.find("median"), std::string::npos) << out;
+  EXPECT_NE(out.find("p99"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 #pragma once
-// The OpenGL renderer: phase 10 of every frame draws the scene from Camera::main() (every
-// active MeshRenderer with its MeshFilter shape and material colour, lit by the scene's Light
-// components or a default sun), the lines of LineRenderers, then every canvas's graphics back
-// to front and the off-screen indicators on top. It needs a current OpenGL 3.3 core context
-// (desktop::Window makes one); GL objects are made on the first frame drawn.
+// The OpenGL renderer: phase 10 of every frame draws the scene from Camera::main() under a dusk
+// sky: every active MeshRenderer that the camera can see, with its MeshFilter shape, material
+// colour, surface picture and texture offset, instanced one draw per shape; Blinn-Phong lit by
+// the dusk sun (the scene's first directional Light, else a default) and the room lights on now
+// nearest the camera; the lines of LineRenderers; then every canvas's graphics back to front
+// (sprites, text in the game's font) and the off-screen indicators on top. Overlays such as the
+// test ad or the inspector are Systems with a later frame order, drawn after all of this. It
+// needs a current OpenGL 3.3 core context (desktop::Window makes one); GL objects are made on
+// the first frame drawn.
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +19,11 @@ namespace desktop {
 // Shapes standing in for art a scene does not have yet: solid colliders, character capsules and
 // navigation agents drawn as plain shapes. Auto: only while the scene has no MeshRenderer at all.
 enum class StandIns { Auto, On, Off };
+
+// What the last frame drew: shapes found, shapes inside the view, instanced draws, room lights.
+struct FrameStats {
+  int shapes = 0, drawn = 0, batches = 0, lights = 0;
+};
 
 class GlRenderer : public engine::System {
  public:
@@ -28,6 +37,11 @@ class GlRenderer : public engine::System {
   void SetViewport(int width, int height);
   // Frees the GL objects while the context is still current; nothing is drawn afterwards.
   void ReleaseGl();
+  // Waits until everything drawn so far is on screen (frame timing).
+  void Finish();
+  // The OpenGL renderer's name ("llvmpipe ..." under software rendering); empty before a frame.
+  const std::string& DeviceName() const;
+  const FrameStats& LastFrame() const;
   StandIns standIns = StandIns::Auto;
   // Off: Render does nothing (no context, or a frame skipped).
   bool active = true;
@@ -36,15 +50,5 @@ class GlRenderer : public engine::System {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
-
-// Text layout of the built-in bitmap font, in font units (a line is kLineHeight tall): the
-// text broken at newlines and, where a line is wider than `maxWidth`, between words (a word
-// wider than the line stays whole). maxWidth <= 0: no wrapping.
-inline constexpr float kFontLineHeight = 12.0f;
-std::vector<std::string> WrapText(const std::string& text, float maxWidth);
-float TextWidth(const std::string& line);
-// The text with what the bitmap font cannot show (anything outside printable ASCII) as '?',
-// one per UTF-8 character.
-std::string PrintableText(const std::string& text);
 
 }  // namespace desktop

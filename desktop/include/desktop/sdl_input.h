@@ -39,6 +39,7 @@ class SdlInput {
   bool touchMouse_;
   bool mouseFingerDown_ = false;
   bool relative_ = false;
+  bool pointerInside_ = false;  // a motion was seen since the pointer entered the window
   std::map<SDL_FingerID, int> fingers_;
 };
 

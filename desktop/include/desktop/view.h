@@ -37,4 +37,18 @@ Mat4 ViewProjection(const engine::Camera& camera, float aspect);
 // The upper 3x3 of the inverse transpose, for normals (column-major, 9 floats).
 std::array<float, 9> NormalMatrix(const Mat4& model);
 
+// A box in world space: the bounds of a local box [localMin, localMax] carried by `model`.
+struct Bounds {
+  engine::Vector3 center, extents;  // extents: half the size along each world axis
+};
+Bounds WorldBounds(const Mat4& model, engine::Vector3 localMin, engine::Vector3 localMax);
+
+// The six planes of what a camera sees (from its view-projection matrix). A box entirely outside
+// one plane is not drawn.
+struct Frustum {
+  std::array<engine::Vector4, 6> planes;  // inside: dot(xyz, p) + w >= 0
+  static Frustum FromViewProjection(const Mat4& viewProjection);
+  bool Sees(const Bounds& box) const;
+};
+
 }  // namespace desktop

@@ -82,7 +82,10 @@ class Content {
  public:
   static std::filesystem::path Root();
   static void SetRoot(const std::filesystem::path& root);
-  // Resolves a content-relative path ("scenes/dev/MotherCycle.json").
+  // Content made at build time (the UI's pictures): $SNEAKOUT_GENERATED_DIR, else the build's.
+  static std::filesystem::path GeneratedRoot();
+  // Resolves a content-relative path ("scenes/dev/MotherCycle.json"): under Root(), or under
+  // GeneratedRoot() when only a made file is there.
   static std::filesystem::path Path(const std::string& relative);
   // Reads and parses a JSON file under the root; nullopt with `error` set on failure.
   static std::optional<nlohmann::json> ReadJson(const std::filesystem::path& file, std::string& error);

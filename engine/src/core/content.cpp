@@ -105,7 +105,20 @@ std::filesystem::path Content::Root() {
 
 void Content::SetRoot(const std::filesystem::path& root) { RootOverride() = root; }
 
-std::filesystem::path Content::Path(const std::string& relative) { return Root() / relative; }
+std::filesystem::path Content::GeneratedRoot() {
+  if (const char* env = std::getenv("SNEAKOUT_GENERATED_DIR"); env && *env) return env;
+  return SNEAKOUT_GENERATED_DIR;
+}
+
+std::filesystem::path Content::Path(const std::string& relative) {
+  auto path = Root() / relative;
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) {
+    auto made = GeneratedRoot() / relative;
+    if (std::filesystem::exists(made, ec)) return made;
+  }
+  return path;
+}
 
 std::optional<nlohmann::json> Content::ReadJson(const std::filesystem::path& file, std::string& error) {
   std::ifstream in(file, std::ios::binary);
