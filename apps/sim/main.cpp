@@ -13,6 +13,7 @@
 #include "engine/scene.h"
 #include "engine/services.h"
 #include "engine/trace.h"
+#include "background.h"
 #include "boot.h"
 #include "check/ContentCheck.h"
 
@@ -45,6 +46,8 @@ int main(int argc, char** argv) {
   app.add_option("--data-dir", dataDir, "Folder of the saved preferences and analytics");
   std::string servicesFile;
   app.add_option("--services", servicesFile, "What the local ad and remote services do (default: content/services.json)");
+  std::vector<std::string> backgroundTimes;
+  app.add_option("--background", backgroundTimes, "T:D: to the background at T s, back D s later (repeatable)");
   app.add_option("--content", contentDir, "Content folder (default: the source tree's content/)");
   app.add_flag("--check", check, "Check all content and exit");
   app.add_flag("-v,--verbose", verbose, "Print info log lines too");
@@ -74,6 +77,9 @@ int main(int argc, char** argv) {
   }
   if (!SceneManager::LoadSceneNow(scene, error)) return ContentFailure(error);
 
+  sim::Background background;
+  if (!background.Parse(backgroundTimes, error)) return ContentFailure(error);
+  background.UseSimulatedClock();
   auto& rt = Runtime::Get();
   if (script)
     rt.readInput = [&script](float raw) {
@@ -81,7 +87,10 @@ int main(int argc, char** argv) {
       script->Apply(Time::frameCount, frameTime);
     };
   long total = frames >= 0 ? frames : seconds >= 0 ? static_cast<long>(std::llround(seconds / dt)) : 600;
-  for (long i = 0; i < total && !Application::isQuitRequested(); ++i) rt.Step(static_cast<float>(dt));
+  for (long i = 0; i < total && !Application::isQuitRequested(); ++i) {
+    background.BeforeFrame(rt);
+    rt.Step(static_cast<float>(dt));
+  }
   rt.NotifyQuit();
   std::fflush(stdout);
   return 0;

@@ -2,6 +2,7 @@
 #include "world/EventName.h"
 #include "world/TargetIndicatorManager.h"
 #include "world/guidance/NavMeshPathDrawer.h"
+#include "world/house/ReachObjective.h"
 #include "world/house/ShowWhilePlayerInside.h"
 #include "world/props/AreaDetection.h"
 #include "world/props/BlinkLight.h"
@@ -43,6 +44,7 @@ void RegisterWorld(engine::ComponentRegistry& registry) {
   registry.Register<ToggleObject>("ToggleObject").Method("ToggleFucntionality", &ToggleObject::ToggleFucntionality);
   registry.Register<StringArrayClearer>("StringArrayClearer");
   registry.Register<ShowWhilePlayerInside>("ShowWhilePlayerInside");
+  registry.Register<ReachObjective>("ReachObjective").Method("Reach", &ReachObjective::Reach);
   // Tapping the world: the ray, the inventory, doors and locks, pick-up and inspection.
   registry.Register<CameraRaycast>("CameraRaycast");
   registry.Register<InventoryManager>("InventoryManager");

@@ -49,7 +49,8 @@ class AdsSimTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     run = new e2e::SimRun(e2e::RunSim("--scene dev/Ads --seconds 200 --trace --services " +
-                                      ContentFile("services/dev-Ads.json") + " --input " + ContentFile("scenes/dev/Ads.input.jsonl")));
+                                      ContentFile("services/dev-Ads.json") + " --input " + ContentFile("scenes/dev/Ads.input.jsonl") +
+                                      " --background 22:3 --background 62:5 --background 120:10"));
   }
   static void TearDownTestSuite() { delete run; }
 
@@ -153,11 +154,24 @@ TEST_F(AdsSimTest, RestartShowsTheGameFailedInterstitialOverTheReload) {
   EXPECT_EQ(Find(Ad("remote_config", "fetch"), reload), -1) << "the remote values are fetched once per run";
 }
 
-TEST_F(AdsSimTest, NoAppOpenAd) {
-  EXPECT_EQ(Find({"app-open show", [](const json& e) {
-                   return e["event"] == "ad" && e.value("format", "") == "app_open" && e.value("op", "") == "show";
-                 }}),
-            -1);
+TEST_F(AdsSimTest, AppOpenOnlyOnAReturnMoreThanThirtySecondsOnAndNotAfterARewardedAd) {
+  auto isAppOpenShow = [](const json& e) {
+    return e["event"] == "ad" && e.value("format", "") == "app_open" && e.value("op", "") == "show";
+  };
+  auto returns = [](const json& e) { return e["event"] == "app" && e["state"] == "foreground"; };
+  long first = Find({"return at 22 s", returns});
+  long second = Find({"return at 62 s", returns}, first + 1);
+  long third = Find({"return at 120 s", returns}, second + 1);
+  ASSERT_GE(third, 0);
+  EXPECT_EQ(Find({"app-open", isAppOpenShow}), Find({"app-open", isAppOpenShow}, third))
+      << "none after the return at 22 s (too soon) nor at 62 s (back from the skip's rewarded ad)";
+  long shown = Find({"app-open", isAppOpenShow}, third);
+  ASSERT_GE(shown, 0);
+  EXPECT_EQ(run->events[shown]["network"], "mediation");
+  EXPECT_EQ(run->events[shown]["frame"], run->events[third]["frame"]);
+  ExpectInOrder({{"the return at 120 s", returns}, {"app-open", isAppOpenShow},
+                 Ad("mediation", "hidden", "med-appopen"), Ad("mediation", "load", "med-appopen"),
+                 Ad("mediation", "loaded", "med-appopen")});
 }
 
 }  // namespace

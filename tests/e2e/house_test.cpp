@@ -176,4 +176,33 @@ TEST(HouseTest, SlippingOutDuringHerCheckEndsInACatchInTheHallAndTheFirstChore) 
   EXPECT_NEAR(t[11] - t[10], 1.0, 0.02) << "the fade a second after the slap";
 }
 
+// A first run: she stays away until the boy first walks (the tutorial opens) and taps the
+// tutorial's free hint (the first objective is marked, and she comes into the house).
+TEST(HouseTest, OnAFirstRunSheComesWhenTheTutorialsFreeHintIsTaken) {
+  const auto input = std::filesystem::temp_directory_path() / ("sneakout-house-tutorial-" + std::to_string(getpid()) + ".jsonl");
+  // The free hint sits at the bottom middle of the tutorial panel: (960, 414) on the 1920 x 1080 screen.
+  std::ofstream(input) << R"({"frame": 20, "touch": 0, "phase": "began", "x": 300, "y": 300}
+{"frame": 26, "touch": 0, "phase": "moved", "x": 300, "y": 420}
+{"frame": 60, "touch": 0, "phase": "ended", "x": 300, "y": 420}
+{"frame": 300, "touch": 1, "phase": "began", "x": 960, "y": 414}
+{"frame": 302, "touch": 1, "phase": "ended", "x": 960, "y": 414}
+)";
+  e2e::SimRun run = e2e::RunSim("--scene GamePlay --seconds 70 --seed 1 --trace --input " + input.string());
+  std::filesystem::remove(input);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  std::vector<double> t = InOrder(run, {State("Player", "CurrentMoveCondition", "Walk"), Pref("isTutorial", 1),
+                                        Anim("Mother", "Washing"), Said("I should check on the boy. ")});
+  ASSERT_EQ(t.size(), 4u);
+  EXPECT_NEAR(t[2], 302 / 60.0, 0.05) << "she comes with the free hint";
+  for (const json& e : run.events)
+    if (e["event"] == "anim" && e["object"] == "Mother") {
+      EXPECT_GE(e["t"].get<double>(), t[2] - 0.02) << "she was in the house before the hint: " << e.dump();
+      break;
+    }
+  bool marked = false;
+  for (const json& e : run.events)
+    marked |= e["event"] == "ui" && e.value("object", "") == "House/BoyRoom/Carpet" && e.value("indicator", false);
+  EXPECT_TRUE(marked) << "the first objective, the carpet, is marked";
+}
+
 }  // namespace

@@ -312,6 +312,12 @@ void LocalMediationSdk::Load(const char* format, const std::string& unit) {
     TraceAd("mediation", format, unit, "load", {{"outcome", "not_initialized"}});
     return;
   }
+  if (u.state == State::Showing) {
+    // Asked while its ad is on screen: the next one loads once that ad has closed.
+    u.reloadAfterShow = true;
+    TraceAd("mediation", format, unit, "load", {{"outcome", "after_show"}});
+    return;
+  }
   if (u.state != State::Idle) {
     TraceAd("mediation", format, unit, "load", {{"outcome", "busy"}});
     return;
@@ -367,7 +373,14 @@ void LocalMediationSdk::Show(const char* format, const std::string& unit) {
   plan.ended = [hidden, unit] {
     if (hidden) hidden(unit);
   };
-  plan.onEndMain = [this, f, unit] { UnitOf(f.c_str(), unit).state = State::Idle; };
+  plan.onEndMain = [this, f, unit] {
+    Unit& ended = UnitOf(f.c_str(), unit);
+    ended.state = State::Idle;
+    if (ended.reloadAfterShow) {
+      ended.reloadAfterShow = false;
+      Load(f.c_str(), unit);
+    }
+  };
   PlayShow(std::move(plan));
 }
 

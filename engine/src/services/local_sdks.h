@@ -113,6 +113,7 @@ class LocalMediationSdk : public MediationSdk {
     State state = State::Idle;
     int loads = 0, shows = 0;
     bool created = false, visible = false;
+    bool reloadAfterShow = false;  // a load asked for while its ad was on screen
     AdPosition position = AdPosition::TopCenter;
     int screenId = 0;
   };
