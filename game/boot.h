@@ -19,6 +19,8 @@ bool Boot(const BootOptions& options, std::string& error);
 
 // Opens the saved preferences and the services' data folder: `dataDir` (--data-dir), else
 // $SNEAKOUT_DATA_DIR, else the XDG data directory.
-void OpenDataDirectory(const std::string& dataDir);
+// `fresh` (--fresh): the run starts from an empty store kept in memory; the saved one is
+// neither read nor changed.
+void OpenDataDirectory(const std::string& dataDir, bool fresh = false);
 
 }  // namespace game
