@@ -421,8 +421,7 @@ bool SceneManager::LoadSceneFromJson(const nlohmann::json& scene, const std::str
     return false;
   }
   // The new scene is whole: the old one goes, then the new one wakes in file order.
-  for (SceneObject* o : oldRoots)
-    if (o->alive()) RuntimePlumbing::DestroyNow(o);
+  RuntimePlumbing::DestroyNow(oldRoots);
   std::string sceneName = SceneNameOf(name);
   RuntimePlumbing::SetActiveScene(sceneName, GetBuildIndexByName(sceneName));
   g_waking = true;
