@@ -44,6 +44,19 @@ int Failure(const std::string& message) {
   return 1;
 }
 
+// The player hears from the listener's object (his camera), else from the main camera.
+void PlaceEar(desktop::OpenAlAudio& sound) {
+  Transform* ear = nullptr;
+  if (Camera* cam = Camera::main()) ear = cam->transform();
+  for (SceneObject* o : Runtime::Get().objects())
+    if (o && o->activeInHierarchy())
+      if (auto* l = o->GetComponent<AudioListener>(); l && l->isActiveAndEnabled()) {
+        ear = o->transform();
+        break;
+      }
+  if (ear) sound.SetEar(ear->position(), ear->forward(), ear->up());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -136,9 +149,15 @@ int main(int argc, char** argv) {
   }
 
   // A screenshot run is a test: it makes no sound.
+  desktop::OpenAlAudio* sound = nullptr;
   if (!mute && screenshot.empty()) {
-    if (auto al = desktop::OpenAlAudio::Open(error))
+    // Headphone sound: as asked, else as saved in the preferences ("hrtf_enabled", off when absent).
+    bool hrtfOn = hrtf == "on" || (hrtf == "saved" && Prefs::GetInt("hrtf_enabled", 0) == 1);
+    if (hrtf != "saved") Prefs::SetInt("hrtf_enabled", hrtfOn ? 1 : 0);
+    if (auto al = desktop::OpenAlAudio::Open(error, hrtfOn)) {
+      sound = al.get();
       Audio::SetBackend(std::move(al));
+    }
     else
       Log::Warning("sound: " + error + "; the game plays silently");
   }
@@ -206,6 +225,7 @@ int main(int argc, char** argv) {
       last = now;
     }
     rt.Step(dt);
+    if (sound) PlaceEar(*sound);
 
     bool lastFrame = frames > 0 && frame + 1 >= frames;
     if (!screenshot.empty() && lastFrame) {
@@ -222,7 +242,12 @@ int main(int argc, char** argv) {
     }
     if (lastFrame) break;
   }
-  if (benchmark) std::printf("%s\n", desktop::FrameTimeReport(frameMs, drawW, drawH, renderer.DeviceName()).c_str());
+  if (benchmark) {
+    const auto& st = renderer.LastFrame();
+    std::printf("%s\nlast frame: %d shapes, %d in view, %d draws, %d triangles, %d room lights\n",
+                desktop::FrameTimeReport(frameMs, drawW, drawH, renderer.DeviceName()).c_str(), st.shapes, st.drawn,
+                st.batches, st.triangles, st.lights);
+  }
   rt.NotifyQuit();
   if (inspector) inspector->Close();
   renderer.ReleaseGl();

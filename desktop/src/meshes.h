@@ -14,10 +14,10 @@ struct Vertex {
 std::vector<Vertex> Cube();
 std::vector<Vertex> Plane();
 std::vector<Vertex> Quad();
-std::vector<Vertex> Sphere(int rings = 16, int segments = 24);
+std::vector<Vertex> Sphere(int rings = 12, int segments = 18);
 // Total height `height`, radius `radius`, along Y.
-std::vector<Vertex> Capsule(float radius = 0.5f, float height = 2.0f, int rings = 8, int segments = 24);
-std::vector<Vertex> Cylinder(int segments = 24);
+std::vector<Vertex> Capsule(float radius = 0.5f, float height = 2.0f, int rings = 6, int segments = 18);
+std::vector<Vertex> Cylinder(int segments = 18);
 // By primitive name; empty for anything else.
 std::vector<Vertex> ByName(const std::string& name);
 

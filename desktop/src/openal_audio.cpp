@@ -2,6 +2,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <algorithm>
 
@@ -10,13 +11,18 @@
 
 namespace desktop {
 
-std::unique_ptr<OpenAlAudio> OpenAlAudio::Open(std::string& error) {
+AlPoint ToAl(engine::Vector3 v) { return {v.x, v.y, -v.z}; }
+
+std::unique_ptr<OpenAlAudio> OpenAlAudio::Open(std::string& error, bool hrtf) {
   ALCdevice* device = alcOpenDevice(nullptr);
   if (!device) {
     error = "no sound device";
     return nullptr;
   }
-  ALCcontext* context = alcCreateContext(device, nullptr);
+  // Headphone sound (HRTF) where the library offers it; the plain stereo pan otherwise.
+  bool canHrtf = alcIsExtensionPresent(device, "ALC_SOFT_HRTF") == ALC_TRUE;
+  const ALCint attributes[] = {ALC_HRTF_SOFT, hrtf ? ALC_TRUE : ALC_FALSE, 0};
+  ALCcontext* context = alcCreateContext(device, canHrtf ? attributes : nullptr);
   if (!context || !alcMakeContextCurrent(context)) {
     if (context) alcDestroyContext(context);
     alcCloseDevice(device);
@@ -26,6 +32,14 @@ std::unique_ptr<OpenAlAudio> OpenAlAudio::Open(std::string& error) {
   std::unique_ptr<OpenAlAudio> a(new OpenAlAudio());
   a->device_ = device;
   a->context_ = context;
+  if (canHrtf) {
+    ALCint status = ALC_FALSE;
+    alcGetIntegerv(device, ALC_HRTF_SOFT, 1, &status);
+    a->hrtf_ = status == ALC_TRUE;
+  }
+  if (hrtf && !a->hrtf_) engine::Log::Warning("sound: this sound device offers no headphone (HRTF) sound");
+  // Her steps and voice fade with distance like a voice in a house: full within 1.5 units.
+  alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
   return a;
 }
 
@@ -87,14 +101,20 @@ void OpenAlAudio::Play(const engine::AudioPlay& play, const engine::AudioClip& c
   alSourcef(source, AL_GAIN, play.mute ? 0.0f : play.volume);
   alSourcef(source, AL_PITCH, std::clamp(play.pitch, 0.01f, 8.0f));
   alSourcei(source, AL_LOOPING, play.loop ? AL_TRUE : AL_FALSE);
-  // Flat: the listener's place is not known to a backend, so every voice sounds at the ear.
-  alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
-  alSource3f(source, AL_POSITION, 0, 0, 0);
+  // A source with any spatial blend sounds from its place (OpenAL's space is the engine's with
+  // z turned round); the others sound at the ear.
+  bool spatial = play.spatialBlend > 0;
+  alSourcei(source, AL_SOURCE_RELATIVE, spatial ? AL_FALSE : AL_TRUE);
+  AlPoint at = spatial ? ToAl(play.position) : AlPoint{0, 0, 0};
+  alSource3f(source, AL_POSITION, at.x, at.y, at.z);
+  alSourcef(source, AL_REFERENCE_DISTANCE, 1.5f);
+  alSourcef(source, AL_MAX_DISTANCE, 30.0f);
+  alSourcef(source, AL_ROLLOFF_FACTOR, spatial ? 1.0f : 0.0f);
   if (play.pitch < 0) {  // backwards play: start from the end is not supported; stay silent
     alDeleteSources(1, &source);
     return;
   }
-  voices_[play.voice] = {source, false};
+  voices_[play.voice] = {source, false, spatial};
   if (held_)
     alSourcePause(source);  // paused sources start at the beginning when resumed
   else
@@ -119,11 +139,22 @@ void OpenAlAudio::SetPaused(int voice, bool paused) {
     alSourcePlay(it->second.source);
 }
 
-void OpenAlAudio::Update(int voice, float gain, float pitch, engine::Vector3) {
+void OpenAlAudio::Update(int voice, float gain, float pitch, engine::Vector3 position) {
   auto it = voices_.find(voice);
   if (it == voices_.end()) return;
   alSourcef(it->second.source, AL_GAIN, std::max(0.0f, gain));
   if (pitch > 0) alSourcef(it->second.source, AL_PITCH, std::clamp(pitch, 0.01f, 8.0f));
+  if (it->second.spatial) {
+    AlPoint at = ToAl(position);
+    alSource3f(it->second.source, AL_POSITION, at.x, at.y, at.z);
+  }
+}
+
+void OpenAlAudio::SetEar(engine::Vector3 position, engine::Vector3 forward, engine::Vector3 up) {
+  AlPoint p = ToAl(position), f = ToAl(forward), u = ToAl(up);
+  const ALfloat orientation[] = {f.x, f.y, f.z, u.x, u.y, u.z};
+  alListener3f(AL_POSITION, p.x, p.y, p.z);
+  alListenerfv(AL_ORIENTATION, orientation);
 }
 
 void OpenAlAudio::SetListener(float volume, bool held) {

@@ -47,6 +47,7 @@ layout(location = 8) in vec3 iNormal2;
 layout(location = 9) in vec4 iColor;
 layout(location = 10) in vec4 iTex;    // texture offset xy, texture scale zw
 layout(location = 11) in vec4 iScale;  // the object's scale xyz, surface picture w (-1: none)
+layout(location = 12) in vec4 iLights; // the room lights that reach this shape (-1: no more)
 uniform mat4 uViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
@@ -55,7 +56,9 @@ out vec3 vLocalNormal;
 out vec4 vColor;
 out vec4 vTex;
 flat out float vSurface;
+flat out vec4 vLights;
 void main() {
+  vLights = iLights;
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
   vec4 w = model * vec4(aPos, 1.0);
   vWorld = w.xyz;
@@ -78,16 +81,22 @@ in vec3 vLocalNormal;
 in vec4 vColor;
 in vec4 vTex;
 flat in float vSurface;
+flat in vec4 vLights;
 uniform sampler2DArray uSurfaces;
 uniform vec3 uCamera;
 uniform vec3 uSkyAmbient;
 uniform vec3 uGroundAmbient;
 uniform vec3 uSunDir;    // the direction the sunlight travels
 uniform vec3 uSunColor;
-uniform int uLightCount;
-uniform vec4 uLightPos[16];    // xyz position, w range
-uniform vec3 uLightColor[16];  // colour times intensity
+uniform vec4 uLightPos[8];    // xyz position, w range
+uniform vec3 uLightColor[8];  // colour times intensity
 out vec4 fragColor;
+// The Blinn-Phong highlight, cos^32 by squaring (cheaper than pow for a software renderer).
+float Shine(float c) {
+  c = max(c, 0.0);
+  c *= c; c *= c; c *= c; c *= c; c *= c;
+  return c;
+}
 void main() {
   vec4 base = vColor;
   if (vSurface >= 0.0) {
@@ -103,8 +112,10 @@ void main() {
   vec3 l = -uSunDir;
   float nl = max(dot(n, l), 0.0);
   light += uSunColor * nl;
-  if (nl > 0.0) spec += uSunColor * pow(max(dot(n, normalize(l + v)), 0.0), 32.0) * 0.2;
-  for (int i = 0; i < uLightCount; ++i) {
+  if (nl > 0.0) spec += uSunColor * Shine(dot(n, normalize(l + v))) * 0.2;
+  for (int k = 0; k < 4; ++k) {
+    int i = int(vLights[k]);
+    if (i < 0) break;
     vec3 d = uLightPos[i].xyz - vWorld;
     float r = uLightPos[i].w;
     float d2 = dot(d, d);
@@ -115,7 +126,7 @@ void main() {
     fall *= fall;
     nl = max(dot(n, l), 0.0);
     light += uLightColor[i] * nl * fall;
-    spec += uLightColor[i] * pow(max(dot(n, normalize(l + v)), 0.0), 32.0) * 0.25 * fall * step(0.0, nl);
+    spec += uLightColor[i] * Shine(dot(n, normalize(l + v))) * 0.25 * fall * step(0.0, nl);
   }
   fragColor = vec4(base.rgb * light + spec, base.a);
 }
@@ -127,26 +138,30 @@ const char* kSkyVs = R"(#version 330 core
 uniform vec3 uRight;
 uniform vec3 uUp;
 uniform vec3 uForward;
+uniform vec3 uSunDir;
 out vec3 vDir;
+out float vSunSide;
 void main() {
   vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
   vDir = uForward + p.x * uRight + p.y * uUp;
-  gl_Position = vec4(p, 0.999, 1.0);
+  vec2 sun = normalize(-uSunDir.xz + vec2(1e-4));
+  vSunSide = max(dot(sun, normalize(vDir.xz + vec2(1e-4))), 0.0);
+  gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: drawn only where nothing else is
 }
 )";
 
+// Linear in the height of the view ray, so the pixel work stays small under software rendering.
 const char* kSkyFs = R"(#version 330 core
 in vec3 vDir;
+in float vSunSide;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
-uniform vec3 uSunDir;
 out vec4 fragColor;
 void main() {
-  vec3 d = normalize(vDir);
-  float sunSide = max(dot(normalize(vec3(-uSunDir.x, 0.0, -uSunDir.z) + vec3(1e-4)), normalize(vec3(d.x, 0.0, d.z))), 0.0);
-  vec3 horizon = mix(uHorizon * 0.7, uHorizon, sunSide);
-  vec3 sky = d.y >= 0.0 ? mix(horizon, uZenith, pow(d.y, 0.6)) : mix(horizon * 0.6, uGround, min(-d.y * 4.0, 1.0));
+  float y = vDir.y * inversesqrt(dot(vDir, vDir));
+  vec3 horizon = uHorizon * (0.7 + 0.3 * vSunSide);
+  vec3 sky = y >= 0.0 ? mix(horizon, uZenith, min(y * 1.6, 1.0)) : mix(horizon * 0.6, uGround, min(-y * 4.0, 1.0));
   fragColor = vec4(sky, 1.0);
 }
 )";
@@ -208,6 +223,9 @@ void main() {
 }
 )";
 
+// Room lights a frame lights with: those nearest the camera (the shader's arrays hold this many).
+constexpr int kMaxLights = 8;
+
 struct UiVertex {
   float x, y, u, v, r, g, b, a;
 };
@@ -223,11 +241,12 @@ struct Instance {
   float color[4];
   float tex[4];
   float scale[4];
+  float lights[4];
 };
 
 struct GpuMesh {
-  GLuint vao = 0, vbo = 0;
-  GLsizei count = 0;
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  GLsizei count = 0;  // indices
   Vector3 min, max;  // local bounds
 };
 
@@ -238,6 +257,7 @@ struct Draw {
   Surface surface = Surface::Plain;
   Vector2 offset, tiling{1, 1};
   float distance = 0;  // from the camera, for the drawing order
+  Bounds bounds;
 };
 
 GLuint Compile(GLenum kind, const char* src, std::string& error) {
@@ -282,10 +302,16 @@ GLuint Link(const char* vs, const char* fs, std::string& error) {
   return p;
 }
 
-// Colours for stand-in shapes: surfaces the layers name show their own picture in near white;
-// the rest take muted colours by name.
+// Colours for stand-in shapes: by the surface the layer names, else muted colours by name.
 Color StandInColor(const engine::SceneObject& obj, Surface surface) {
-  if (surface != Surface::Plain) return {0.95f, 0.95f, 0.95f};
+  switch (surface) {
+    case Surface::Grass: return {0.36f, 0.6f, 0.3f};
+    case Surface::Carpet: return {0.62f, 0.3f, 0.28f};
+    case Surface::Tiles: return {0.62f, 0.62f, 0.64f};
+    case Surface::Plaster: return {0.85f, 0.78f, 0.66f};
+    case Surface::Wood: return {0.6f, 0.4f, 0.24f};
+    default: break;
+  }
   static const Color palette[] = {{0.62f, 0.55f, 0.45f}, {0.45f, 0.55f, 0.6f}, {0.6f, 0.6f, 0.45f},
                                   {0.5f, 0.45f, 0.58f}, {0.55f, 0.5f, 0.5f}};
   size_t h = std::hash<std::string>{}(obj.name());
@@ -305,6 +331,7 @@ struct GlRenderer::Impl {
   std::set<std::string> warned;
   std::vector<UiVertex> ui;
   std::vector<Instance> instances;
+  std::vector<std::pair<Vector3, float>> lightSpheres;  // the lights of this frame: position, range
   std::unique_ptr<Font> font;
   std::string device;
   StandIns standInMode = StandIns::Auto;
@@ -319,6 +346,7 @@ struct GlRenderer::Impl {
     ready = false;
     for (auto& [k, m] : meshes) {
       glDeleteBuffers(1, &m.vbo);
+      glDeleteBuffers(1, &m.ibo);
       glDeleteVertexArrays(1, &m.vao);
     }
     for (auto& [k, t] : textures)
@@ -350,7 +378,7 @@ struct GlRenderer::Impl {
     }
     auto u = [&](const char* name) { return glGetUniformLocation(meshProgram, name); };
     mu = {u("uViewProj"), u("uCamera"),     u("uSkyAmbient"), u("uGroundAmbient"), u("uSunDir"),
-          u("uSunColor"), u("uLightCount"), u("uLightPos"),   u("uLightColor"),    u("uSurfaces")};
+          u("uSunColor"), -1, u("uLightPos"),   u("uLightColor"),    u("uSurfaces")};
     if (const auto* name = glGetString(GL_RENDERER)) device = reinterpret_cast<const char*>(name);
 
     glGenVertexArrays(1, &uiVao);
@@ -393,7 +421,7 @@ struct GlRenderer::Impl {
       glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, l, size, size, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     }
     glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -415,9 +443,19 @@ struct GlRenderer::Impl {
     return it == meshes.end() ? nullptr : &it->second;
   }
 
-  const GpuMesh* Upload(const std::string& key, const std::vector<meshes::Vertex>& verts) {
+  // Shared corners are shaded once: the triangle list becomes indexed distinct vertices.
+  const GpuMesh* Upload(const std::string& key, const std::vector<meshes::Vertex>& corners) {
     GpuMesh m;
-    m.count = static_cast<GLsizei>(verts.size());
+    std::vector<meshes::Vertex> verts;
+    std::vector<uint32_t> indices;
+    std::map<std::array<float, 6>, uint32_t> seen;
+    for (const auto& v : corners) {
+      std::array<float, 6> k{v.px, v.py, v.pz, v.nx, v.ny, v.nz};
+      auto [it, fresh] = seen.emplace(k, static_cast<uint32_t>(verts.size()));
+      if (fresh) verts.push_back(v);
+      indices.push_back(it->second);
+    }
+    m.count = static_cast<GLsizei>(indices.size());
     m.min = {1e9f, 1e9f, 1e9f};
     m.max = {-1e9f, -1e9f, -1e9f};
     for (const auto& v : verts) {
@@ -434,8 +472,12 @@ struct GlRenderer::Impl {
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(meshes::Vertex), reinterpret_cast<void*>(0));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(meshes::Vertex), reinterpret_cast<void*>(12));
+    glGenBuffers(1, &m.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    for (GLuint a = 2; a <= 11; ++a) {
+    for (GLuint a = 2; a <= 12; ++a) {
       glEnableVertexAttribArray(a);
       glVertexAttribDivisor(a, 1);
     }
@@ -456,6 +498,7 @@ struct GlRenderer::Impl {
     glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, at(25));
     glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride, at(29));
     glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride, at(33));
+    glVertexAttribPointer(12, 4, GL_FLOAT, GL_FALSE, stride, at(37));
   }
 
   const GpuMesh* Primitive(const std::string& name) {
@@ -503,7 +546,7 @@ struct GlRenderer::Impl {
 
   void CollectStandIns(engine::SceneObject& obj, const Mat4& model, std::vector<Draw>& draws) {
     using namespace engine;
-    Surface surface = SurfaceFor("", LayerMask::LayerToName(obj.layer()), obj.name());
+    Surface surface = SurfaceFor("", "", LayerMask::LayerToName(obj.layer()), obj.name());
     Color col = StandInColor(obj, surface);
     bool drewBody = false;
     for (auto& c : obj.components()) {
@@ -547,6 +590,7 @@ struct GlRenderer::Impl {
       in.scale[c] = std::sqrt(d.model.at(0, c) * d.model.at(0, c) + d.model.at(1, c) * d.model.at(1, c) +
                               d.model.at(2, c) * d.model.at(2, c));
     in.scale[3] = static_cast<float>(static_cast<int>(d.surface));
+    std::fill(std::begin(in.lights), std::end(in.lights), -1.0f);
     return in;
   }
 
@@ -574,12 +618,14 @@ struct GlRenderer::Impl {
       points.emplace_back(reach, l);
     }
     std::sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    float pos[16 * 4] = {}, color[16 * 3] = {};
+    float pos[kMaxLights * 4] = {}, color[kMaxLights * 3] = {};
+    lightSpheres.clear();
     int n = 0;
     for (auto& [reach, l] : points) {
-      if (n == 16) break;
+      if (n == kMaxLights) break;
       Vector3 p = l->transform()->position();
       pos[n * 4 + 0] = p.x, pos[n * 4 + 1] = p.y, pos[n * 4 + 2] = p.z, pos[n * 4 + 3] = std::max(l->range, 0.01f);
+      lightSpheres.emplace_back(p, std::max(l->range, 0.01f));
       color[n * 3 + 0] = l->color.r * l->intensity;
       color[n * 3 + 1] = l->color.g * l->intensity;
       color[n * 3 + 2] = l->color.b * l->intensity;
@@ -591,9 +637,9 @@ struct GlRenderer::Impl {
     glUniform3f(mu.groundAmbient, 0.24f, 0.2f, 0.18f);
     glUniform3f(mu.sunDir, sunDir.x, sunDir.y, sunDir.z);
     glUniform3f(mu.sunColor, sunColor.r * sunStrength, sunColor.g * sunStrength, sunColor.b * sunStrength);
-    glUniform1i(mu.lightCount, n);
-    glUniform4fv(mu.lightPos, 16, pos);
-    glUniform3fv(mu.lightColor, 16, color);
+
+    glUniform4fv(mu.lightPos, kMaxLights, pos);
+    glUniform3fv(mu.lightColor, kMaxLights, color);
   }
 
   void DrawSky(const engine::Camera& cam, Color background, Vector3 sunDir, Color sunColor) {
@@ -613,7 +659,9 @@ struct GlRenderer::Impl {
     glUniform3f(loc("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
     glBindVertexArray(skyVao);
     glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
   }
 
@@ -632,13 +680,25 @@ struct GlRenderer::Impl {
     if (!cam) return;
 
     const auto& objects = Runtime::Get().objects();
-    bool anyRenderer = false;
-    for (SceneObject* o : objects)
-      if (o && o->GetComponent<MeshRenderer>()) {
-        anyRenderer = true;
-        break;
-      }
-    bool standIns = standInMode == StandIns::On || (standInMode == StandIns::Auto && !anyRenderer);
+    // Auto: a stand-in for each solid thing that has no drawn shape of its own, above it or
+    // below it (a wall of a development scene, not the mother whose figure is her child).
+    std::set<const Transform*> drawnHere, drawnBelow;
+    if (standInMode == StandIns::Auto)
+      for (SceneObject* o : objects)
+        if (o && o->GetComponent<MeshRenderer>()) {
+          drawnHere.insert(o->transform());
+          for (const Transform* t = o->transform(); t && drawnBelow.insert(t).second; t = t->parent()) {
+          }
+        }
+    auto wantsStandIn = [&](SceneObject& o) {
+      if (standInMode != StandIns::Auto) return standInMode == StandIns::On;
+      // The boy has no figure: a stand-in would fill any view taken from where he stands.
+      if (o.CompareTag("Player")) return false;
+      if (drawnBelow.count(o.transform())) return false;
+      for (const Transform* t = o.transform()->parent(); t; t = t->parent())
+        if (drawnHere.count(t)) return false;
+      return true;
+    };
 
     Mat4 vp = ViewProjection(*cam, cam->aspect());
     Frustum frustum = Frustum::FromViewProjection(vp);
@@ -662,13 +722,14 @@ struct GlRenderer::Impl {
         }
         const Material* mat = mr->drawnMaterial();
         Draw d{mesh, ModelMatrix(*o->transform()), mat ? mat->color : Color::white()};
-        d.surface = SurfaceFor(mat ? mat->mainTexture : "", LayerMask::LayerToName(o->layer()), o->name());
+        d.surface = SurfaceFor(mat ? mat->mainTexture : "", mat ? mat->id : "", LayerMask::LayerToName(o->layer()),
+                               o->name());
         if (mat) {
           d.offset = mat->mainTextureOffset;
           d.tiling = mat->mainTextureScale;
         }
         draws.push_back(d);
-      } else if (standIns && !cam->transform()->IsChildOf(o->transform())) {
+      } else if (!cam->transform()->IsChildOf(o->transform()) && wantsStandIn(*o)) {
         // The camera's own body (the player's capsule) would cover the whole view.
         CollectStandIns(*o, ModelMatrix(*o->transform()), draws);
       }
@@ -678,9 +739,9 @@ struct GlRenderer::Impl {
     draws.erase(std::remove_if(draws.begin(), draws.end(),
                                [&](Draw& d) {
                                  if (!d.mesh) return true;
-                                 Bounds b = WorldBounds(d.model, d.mesh->min, d.mesh->max);
-                                 d.distance = Vector3::Distance(b.center, cp);
-                                 return !frustum.Sees(b);
+                                 d.bounds = WorldBounds(d.model, d.mesh->min, d.mesh->max);
+                                 d.distance = Vector3::Distance(d.bounds.center, cp);
+                                 return !frustum.Sees(d.bounds);
                                }),
                 draws.end());
     stats.drawn = static_cast<int>(draws.size());
@@ -692,7 +753,6 @@ struct GlRenderer::Impl {
     Color sunColor;
     glUseProgram(meshProgram);
     SetLights(lights, cp, bg, sunDir, sunColor);
-    DrawSky(*cam, bg, sunDir, sunColor);
 
     glUseProgram(meshProgram);
     glUniformMatrix4fv(mu.viewProj, 1, GL_FALSE, vp.m.data());
@@ -711,27 +771,47 @@ struct GlRenderer::Impl {
     std::sort(clear, draws.end(), [](const Draw& a, const Draw& b) { return a.distance > b.distance; });
     instances.clear();
     instances.reserve(draws.size());
-    for (const Draw& d : draws) instances.push_back(MakeInstance(d));
+    for (const Draw& d : draws) {
+      instances.push_back(MakeInstance(d));
+      // Only the lights whose reach touches the shape's box are worked out for its pixels.
+      int k = 0;
+      for (int l = 0; l < static_cast<int>(lightSpheres.size()) && k < 4; ++l) {
+        const auto& [p, r] = lightSpheres[static_cast<size_t>(l)];
+        Vector3 q = p - d.bounds.center;
+        float dx = std::max(std::fabs(q.x) - d.bounds.extents.x, 0.0f);
+        float dy = std::max(std::fabs(q.y) - d.bounds.extents.y, 0.0f);
+        float dz = std::max(std::fabs(q.z) - d.bounds.extents.z, 0.0f);
+        if (dx * dx + dy * dy + dz * dz < r * r) instances.back().lights[k++] = static_cast<float>(l);
+      }
+    }
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)), instances.data(),
                  GL_STREAM_DRAW);
     size_t opaque = static_cast<size_t>(clear - draws.begin());
+    bool skyDrawn = false;
     for (size_t i = 0; i < draws.size();) {
       size_t j = i + 1;
       if (i < opaque)
         while (j < opaque && draws[j].mesh == draws[i].mesh) ++j;
       if (i == opaque) {
+        // The sky after the solid shapes, so it costs only the pixels nothing covers, and before
+        // the see-through ones, which it would hide.
+        DrawSky(*cam, bg, sunDir, sunColor);
+        skyDrawn = true;
+        glUseProgram(meshProgram);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
       }
       BindInstances(*draws[i].mesh, i);
-      glDrawArraysInstanced(GL_TRIANGLES, 0, draws[i].mesh->count, static_cast<GLsizei>(j - i));
+      glDrawElementsInstanced(GL_TRIANGLES, draws[i].mesh->count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
+      stats.triangles += static_cast<int>(j - i) * draws[i].mesh->count / 3;
       ++stats.batches;
       i = j;
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    if (!skyDrawn) DrawSky(*cam, bg, sunDir, sunColor);
     DrawLines(lines, cp, vp);
     glBindVertexArray(0);
   }

@@ -5,9 +5,27 @@
 
 namespace desktop {
 
-Surface SurfaceFor(const std::string& textureId, const std::string& layerName, const std::string& objectName) {
-  std::string t = textureId.substr(textureId.rfind('/') == std::string::npos ? 0 : textureId.rfind('/') + 1);
+namespace {
+std::string BaseName(const std::string& id) {
+  std::string t = id.substr(id.rfind('/') == std::string::npos ? 0 : id.rfind('/') + 1);
+  if (auto sp = t.find(' '); sp != std::string::npos) t.resize(sp);  // "Carpet (Instance)"
   std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return t;
+}
+}  // namespace
+
+Surface SurfaceFor(const std::string& textureId, const std::string& materialId, const std::string& layerName,
+                   const std::string& objectName) {
+  std::string t = BaseName(textureId);
+  // A material named for its surface ("materials/Carpet", "materials/Door") shows it too.
+  if (t.empty()) {
+    std::string m = BaseName(materialId);
+    if (m == "carpet" || m == "livingcarpet" || m == "rug") return Surface::Carpet;
+    if (m == "tiles" || m == "concrete") return Surface::Tiles;
+    if (m == "grass") return Surface::Grass;
+    if (m == "wood" || m == "door" || m == "gate" || m == "fence" || m == "kennel") return Surface::Wood;
+    if (m == "wall" || m == "ceiling") return Surface::Plaster;
+  }
   if (t == "carpet") return Surface::Carpet;
   if (t == "tiles" || t == "concrete") return Surface::Tiles;
   if (t == "grass") return Surface::Grass;
@@ -124,10 +142,26 @@ Rgb Pixel(Surface s, float u, float v) {
 
 std::vector<uint8_t> MakeSurface(Surface surface, int size) {
   std::vector<uint8_t> px(static_cast<size_t>(size) * static_cast<size_t>(size) * 4, 255);
+  std::vector<Rgb> all(static_cast<size_t>(size) * static_cast<size_t>(size));
+  Rgb mean{0, 0, 0};
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
       Rgb c = Pixel(surface, (static_cast<float>(x) + 0.5f) / static_cast<float>(size),
                     (static_cast<float>(y) + 0.5f) / static_cast<float>(size));
+      all[static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)] = c;
+      mean = {mean.r + c.r, mean.g + c.g, mean.b + c.b};
+    }
+  float n = static_cast<float>(all.size());
+  mean = {mean.r / n, mean.g / n, mean.b / n};
+  // The material's colour gives the hue: keep the pattern's light and shade around 0.9 and a
+  // little of its own tint.
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      Rgb raw = all[static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)];
+      Rgb grey{raw.r / std::max(mean.r, 1e-3f) * 0.9f, raw.g / std::max(mean.g, 1e-3f) * 0.9f,
+               raw.b / std::max(mean.b, 1e-3f) * 0.9f};
+      float l = (grey.r + grey.g + grey.b) / 3;
+      Rgb c = Mix({l, l, l}, grey, 0.3f);
       size_t i = (static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * 4;
       px[i] = static_cast<uint8_t>(std::clamp(c.r, 0.0f, 1.0f) * 255.0f + 0.5f);
       px[i + 1] = static_cast<uint8_t>(std::clamp(c.g, 0.0f, 1.0f) * 255.0f + 0.5f);

@@ -1,5 +1,8 @@
 #include "engine/content.h"
+#include "flow/AnimToTimeline.h"
+#include "flow/EndSceneManager.h"
 #include "flow/GameManager.h"
+#include "flow/SceneLoader.h"
 #include "flow/UI_Manager.h"
 
 namespace game {
@@ -15,5 +18,13 @@ void RegisterFlow(engine::ComponentRegistry& registry) {
       .Method("EnablePickupCanvas", &UI_Manager::EnablePickupCanvas)
       .Method("DisablePickupCanvas", &UI_Manager::DisablePickupCanvas)
       .Method("EnableDialogueText", &UI_Manager::EnableDialogueText);
+  registry.Register<SceneLoader>("SceneLoader");
+  registry.Register<AnimToTimeline>("AnimToTimeline")
+      .Method("PlayTimeline", &AnimToTimeline::PlayTimeline)
+      .Method("Skip", &AnimToTimeline::Skip)
+      .Method("ChangeSceneNow", &AnimToTimeline::ChangeSceneNow);
+  registry.Register<EndSceneManager>("EndSceneManager")
+      .Method("Restart", &EndSceneManager::Restart)
+      .Method("Quit", &EndSceneManager::Quit);
 }
 }  // namespace game

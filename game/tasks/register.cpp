@@ -1,8 +1,13 @@
 #include "engine/content.h"
+#include "tasks/BookFollower.h"
 #include "tasks/DogController.h"
 #include "tasks/DogTriggerArea.h"
+#include "tasks/GroundDigging.h"
 #include "tasks/MeatBox.h"
-#include "tasks/PunishmentStub.h"
+#include "tasks/Package.h"
+#include "tasks/PlayerManager.h"
+#include "tasks/StartBookTrigger.h"
+#include "tasks/broomHandler.h"
 
 namespace game {
 void RegisterTasks(engine::ComponentRegistry& registry) {
@@ -14,6 +19,17 @@ void RegisterTasks(engine::ComponentRegistry& registry) {
       .Method("PlayBarkingSound", &DogController::PlayBarkingSound);
   registry.Register<DogTriggerArea>("DogTriggerArea");
   registry.Register<MeatBox>("MeatBox").Method("EnableMeat", &MeatBox::EnableMeat);
-  registry.Register<PunishmentStub>("PunishmentStub").Method("LoadNextScene", &PunishmentStub::LoadNextScene);
+  registry.Register<broomHandler>("broomHandler")
+      .Method("EquipBroom", &broomHandler::EquipBroom)
+      .Method("UnEquipBroom", &broomHandler::UnEquipBroom)
+      .Method("startBrooming", &broomHandler::startBrooming)
+      .Method("stopBrooming", &broomHandler::stopBrooming)
+      .Method("LoadfadeScreen", &broomHandler::LoadfadeScreen)
+      .Method("LoadNewScene", &broomHandler::LoadNewScene);
+  registry.Register<GroundDigging>("GroundDigging").Method("StartGroundDigging", &GroundDigging::StartGroundDigging);
+  registry.Register<PlayerManager>("PlayerManager").Method("DropPackage", &PlayerManager::DropPackage);
+  registry.Register<Package>("Package");
+  registry.Register<BookFollower>("BookFollower");
+  registry.Register<StartBookTrigger>("StartBookTrigger").Method("DisableBook", &StartBookTrigger::DisableBook);
 }
 }  // namespace game

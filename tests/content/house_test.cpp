@@ -10,7 +10,9 @@
 #include "engine/navigation.h"
 #include "engine/physics.h"
 #include "game/game_world.h"
+#include "tasks/PlayerManager.h"
 #include "world/doors/DoorScript.h"
+#include "world/house/CarryButtons.h"
 
 namespace {
 
@@ -97,6 +99,40 @@ TEST(HouseNavigationTest, HerPlacesAreOnOneMeshAndConnected) {
     engine::NavMesh::CalculatePath(sink, o->transform()->position(), engine::NavMesh::AllAreas, path);
     EXPECT_EQ(path.status, engine::NavMeshPathStatus::PathComplete) << "from her sink to " << place;
   }
+}
+
+// The package crate in the store room: Carry shows beside it, takes it into his hands, and
+// Drop, shown while he carries it, lets it fall in the hall.
+TEST(HousePackageTest, HeCarriesTheCrateOutAndDropsIt) {
+  gametest::GameWorld w;
+  ASSERT_TRUE(w.LoadScene("GamePlay")) << w.error();
+  w.Step(2);
+  engine::SceneObject* boy = w.Find("Player");
+  engine::SceneObject* crate = w.Find("House/StoreRoom/Package");
+  engine::SceneObject* carry = w.Find("UI/CarryButton");
+  engine::SceneObject* drop = w.Find("UI/DropButton");
+  auto* buttons = w.Find("Carrying")->GetComponent<CarryButtons>();
+  ASSERT_TRUE(boy && crate && carry && drop && buttons);
+  EXPECT_FALSE(carry->activeSelf());
+  boy->transform()->setPosition({-7.0f, 0.1f, -1.5f});  // beside the crate
+  w.Step(10);
+  EXPECT_TRUE(carry->activeSelf()) << "Carry shows beside the crate";
+  EXPECT_FALSE(drop->activeSelf());
+  buttons->Carry();
+  w.Step(40);  // the half-second move into his hands
+  EXPECT_TRUE(buttons->playerManager->HoldingSomthing);
+  EXPECT_TRUE(drop->activeSelf()) << "Drop shows while he carries it";
+  EXPECT_LT(engine::Vector3::Distance(crate->transform()->position(), w.Find("Player/Camera/CarryPoint")->transform()->position()), 0.05f);
+  boy->transform()->setPosition({0.0f, 0.1f, -2.0f});  // in the hall
+  w.Step(10);
+  buttons->Drop();
+  w.Step(120);
+  EXPECT_FALSE(buttons->playerManager->HoldingSomthing);
+  EXPECT_FALSE(drop->activeSelf());
+  const Vector3 at = crate->transform()->position();
+  EXPECT_NEAR(at.x, 0.0f, 1.0f) << "dropped in the hall";
+  EXPECT_LT(at.y, 0.5f) << "fell to the floor";
+  EXPECT_GT(at.y, -0.1f) << "and stays on it";
 }
 
 }  // namespace

@@ -7,10 +7,16 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
+
+#include "engine/content.h"
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
 
 namespace fs = std::filesystem;
 
@@ -123,5 +129,79 @@ TEST_F(ScreenshotTest, FramesWithoutAScreenshotPlayThatManyAndQuit) {
   EXPECT_NE(out.find("median"), std::string::npos) << out;
   EXPECT_NE(out.find("p99"), std::string::npos) << out;
 }
+
+// ---- pictures compared with the stored references ----
+//
+// Each case renders a scene under the virtual display and compares it, pixel by pixel, with
+// tests/desktop/reference/<name>.png. Software rendering is close to exact, so the tolerance
+// only absorbs rounding: a change that breaks the text, the controls, the light or the figures
+// moves far more pixels. SNEAKOUT_UPDATE_REFERENCES=1 writes the new pictures instead.
+
+struct Picture {
+  std::vector<unsigned char> rgb;
+  int w = 0, h = 0;
+};
+
+bool Load(const fs::path& file, Picture& p) {
+  int n = 0;
+  unsigned char* px = stbi_load(file.string().c_str(), &p.w, &p.h, &n, 3);
+  if (!px) return false;
+  p.rgb.assign(px, px + static_cast<size_t>(p.w) * static_cast<size_t>(p.h) * 3);
+  stbi_image_free(px);
+  return true;
+}
+
+struct Reference {
+  const char* name;
+  const char* args;
+  const char* shows;
+};
+
+class ReferenceTest : public ScreenshotTest, public ::testing::WithParamInterface<Reference> {};
+
+TEST_P(ReferenceTest, LooksAsTheStoredPicture) {
+  if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb)";
+  const Reference& ref = GetParam();
+  fs::path png = dir / "out.png";
+  ASSERT_EQ(Run(std::string("--windowed 400x225 --screenshot '") + png.string() + "' " + ref.args, true), 0)
+      << std::ifstream(dir / "out.txt").rdbuf();
+  Picture got, want;
+  ASSERT_TRUE(Load(png, got));
+  fs::path stored = engine::Content::Root() / ".." / "tests" / "desktop" / "reference" / (std::string(ref.name) + ".png");
+  if (const char* update = std::getenv("SNEAKOUT_UPDATE_REFERENCES"); update && *update == '1') {
+    fs::create_directories(stored.parent_path());
+    fs::copy_file(png, stored, fs::copy_options::overwrite_existing);
+    GTEST_SKIP() << "wrote " << stored;
+  }
+  ASSERT_TRUE(Load(stored, want)) << "no reference picture at " << stored
+                                  << " (run once with SNEAKOUT_UPDATE_REFERENCES=1)";
+  ASSERT_EQ(got.w, want.w);
+  ASSERT_EQ(got.h, want.h);
+  double sum = 0;
+  size_t far = 0, pixels = static_cast<size_t>(got.w) * static_cast<size_t>(got.h);
+  for (size_t i = 0; i < pixels; ++i) {
+    int worst = 0;
+    for (int c = 0; c < 3; ++c) {
+      int d = std::abs(int(got.rgb[i * 3 + c]) - int(want.rgb[i * 3 + c]));
+      sum += d;
+      worst = std::max(worst, d);
+    }
+    far += worst > 40;
+  }
+  double mean = sum / static_cast<double>(pixels * 3);
+  EXPECT_LE(mean, 3.0) << ref.shows << ": mean difference " << mean;
+  EXPECT_LE(far, pixels / 100) << ref.shows << ": " << far << " pixels far from the reference";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, ReferenceTest,
+    ::testing::Values(
+        // The dialogue line with a curly apostrophe and a dash, a lamp-lit room at dusk with its
+        // carpet, tiles, grass, plaster and wooden door, and the mother a third of a step into her walk.
+        Reference{"looks", "--frames 20 --scene dev/Looks",
+                  "subtitle with \u2019 and \u2014, lit room, mother mid-walk"},
+        // The touch controls as pictures: stick, run field, jump button, settings cog.
+        Reference{"touch_controls", "--frames 10 --touch-mouse --scene dev/PlayerSandbox", "touch controls"}),
+    [](const ::testing::TestParamInfo<Reference>& info) { return std::string(info.param.name); });
 
 }  // namespace

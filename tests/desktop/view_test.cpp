@@ -2,6 +2,8 @@
 // would land beside what the player sees.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "desktop/view.h"
 #include "engine/camera.h"
 #include "engine/testing.h"
@@ -86,6 +88,40 @@ TEST(ViewMatrices, NormalMatrixKeepsNormalsPerpendicularUnderUnevenScale) {
   Vector3 along = model.TransformPoint({1, 1, 0});
   Vector3 normal{n[0] * 1 + n[3] * -1, n[1] * 1 + n[4] * -1, n[2] * 1 + n[5] * -1};
   EXPECT_NEAR(Vector3::Dot(along, normal), 0.0f, 1e-4f);
+}
+
+TEST(ViewCulling, TheViewKeepsWhatTheCameraSeesAndDropsTheRest) {
+  engine::testing::World world;
+  auto* cam = world.CreateWith<Camera>("Cam");
+  cam->fieldOfView = 60;
+  cam->farClipPlane = 100;
+  cam->transform()->setPosition({0, 1.6f, 0});
+  cam->transform()->setEulerAngles({0, 90, 0});  // looking along +x
+  cam->setAspect(16.0f / 9.0f);
+  desktop::Frustum view = desktop::Frustum::FromViewProjection(desktop::ViewProjection(*cam, cam->aspect()));
+  struct Case {
+    const char* what;
+    Vector3 position, scale;
+    bool seen;
+  };
+  const Case cases[] = {
+      {"a box ahead", {5, 1, 0}, {1, 1, 1}, true},
+      {"a box behind", {-5, 1, 0}, {1, 1, 1}, false},
+      {"a box far to the side", {5, 1, 30}, {1, 1, 1}, false},
+      {"a long wall behind that reaches into the view", {-5, 1, 0}, {14, 2, 0.2f}, true},
+      {"a box past the far plane", {150, 1, 0}, {1, 1, 1}, false},
+      {"a box just outside the left edge", {5, 1, 7.0f}, {1, 1, 1}, false},
+      {"its corner across the left edge", {5, 1, 5.5f}, {1, 1, 1}, true},
+  };
+  for (const Case& c : cases) {
+    Mat4 model = Mat4::TRS(c.position, Quaternion::identity(), c.scale);
+    auto box = desktop::WorldBounds(model, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f});
+    EXPECT_EQ(view.Sees(box), c.seen) << c.what;
+  }
+  // A turned box's bounds hold all its corners.
+  auto turned = desktop::WorldBounds(Mat4::TRS({0, 0, 0}, Quaternion::Euler(0, 45, 0), {2, 1, 1}), {-0.5f, -0.5f, -0.5f},
+                                     {0.5f, 0.5f, 0.5f});
+  EXPECT_NEAR(turned.extents.x, (1.0f + 0.5f) * std::sqrt(0.5f), 1e-4f);
 }
 
 }  // namespace

@@ -85,6 +85,9 @@ class HouseRun {
     run = e2e::RunSim(args + " --data-dir " + dir_.string());
   }
   ~HouseRun() { std::filesystem::remove_all(dir_); }
+  // Another run on the same saved progress.
+  e2e::SimRun Again(const std::string& args) const { return e2e::RunSim(args + " --data-dir " + dir_.string()); }
+  std::filesystem::path Prefs() const { return dir_ / "prefs.json"; }
   e2e::SimRun run;
 
  private:
@@ -137,7 +140,7 @@ TEST(HouseTest, WithTheBoyStillInHisRoomSheChecksItAndGoesBackToTheSink) {
 
 // The input file is written from her arrival in a first run with the boy still, so the walk
 // starts while she speaks in his room whatever countdown the seed draws.
-TEST(HouseTest, SlippingOutDuringHerCheckEndsInACatchInTheHallAndTheFirstChore) {
+TEST(HouseTest, SlippingOutDuringHerCheckEndsInACatchInTheHallAndAChoreThatSendsHimBack) {
   double arrival = -1;
   {
     HouseRun still("--scene GamePlay --seconds 90 --seed 1 --trace");
@@ -169,11 +172,26 @@ TEST(HouseTest, SlippingOutDuringHerCheckEndsInACatchInTheHallAndTheFirstChore) 
       Anim("Fade", "FadeOut"),
       Pref("FailedAttempts", 1),
       Pref("CurrentSceneIndex", 1),
-      Scene("punish/Sweeping"),
+      Scene("SweepKitchen"),
   };
   std::vector<double> t = InOrder(run, steps);
   ASSERT_EQ(t.size(), steps.size());
   EXPECT_NEAR(t[11] - t[10], 1.0, 0.02) << "the fade a second after the slap";
+
+  // The chore, swept by its own input file, sends him back to the house with the punishment counted.
+  e2e::SimRun chore = h.Again("--scene SweepKitchen --seconds 40 --seed 1 --trace --input " +
+                              (std::filesystem::path(std::getenv("SNEAKOUT_CONTENT_DIR") ? std::getenv("SNEAKOUT_CONTENT_DIR") : "content") /
+                               "scenes/SweepKitchen.input.jsonl").string());
+  ASSERT_EQ(chore.status, 0) << chore.errors;
+  ASSERT_EQ(InOrder(chore, {Scene("SweepKitchen"), Sound("clips/MomPunishmentEnd"), Scene("GamePlay")}).size(), 3u);
+  for (const json& e : chore.events)
+    if (e["event"] == "prefs" && e["key"] == "FailedAttempts") ADD_FAILURE() << "the count changed in the chore: " << e.dump();
+  e2e::SimRun back = h.Again("--scene GamePlay --frames 2 --trace");
+  ASSERT_EQ(back.status, 0) << back.errors;
+  std::ifstream saved(h.Prefs());
+  const json prefs = json::parse(saved, nullptr, false);
+  ASSERT_TRUE(prefs.is_object());
+  EXPECT_EQ(prefs["entries"]["FailedAttempts"]["value"], 1) << prefs.dump();
 }
 
 // A first run: she stays away until the boy first walks (the tutorial opens) and taps the

@@ -117,7 +117,7 @@ TEST_F(MotherAwayTest, TheCheckFindsHisRoomEmptyAndTheCatchRunsToTheFirstPunishm
       Sound("clips/MomSlap"),
       Anim("Fade", "FadeOut"),
       Pref("FailedAttempts", 1),
-      Scene("punish/Sweeping"),
+      Scene("SweepKitchen"),
   };
   std::vector<double> t = InOrder(steps);
   ASSERT_EQ(t.size(), steps.size());
@@ -129,11 +129,18 @@ TEST_F(MotherAwayTest, TheCheckFindsHisRoomEmptyAndTheCatchRunsToTheFirstPunishm
   EXPECT_NEAR(load - stored, 0.0, 0.02);
 }
 
-TEST_F(MotherAwayTest, ThePunishmentSceneGoesBackToTheHouseAndHerCycleStartsAgain) {
+TEST_F(MotherAwayTest, ThePunishmentIsTheKitchenChoreWithHerStartSoundAndHerFirstPromptAfterFiveSeconds) {
   ASSERT_EQ(run_->status, 0) << run_->other;
-  std::vector<double> t = InOrder({Scene("punish/Sweeping"), Scene("dev/MotherCycleAway"), Anim("Mother", "Washing")});
-  ASSERT_EQ(t.size(), 3u);
-  EXPECT_NEAR(t[1] - t[0], 3.0, 0.05);
+  const Step prompt = {"the first kitchen prompt", [](const json& e) {
+                         return e["event"] == "text" && e["object"] == "UI/MomLine" &&
+                                e["text"] == "Start with the crumbs under the table. All of them.";
+                       }};
+  std::vector<double> t = InOrder({Scene("SweepKitchen"), Sound("clips/MomPunishmentStart"), prompt,
+                                   Sound("clips/SweepKitchenPrompt1")});
+  ASSERT_EQ(t.size(), 4u);
+  EXPECT_NEAR(t[1] - t[0], 0.02, 0.02);
+  EXPECT_NEAR(t[2] - t[1], 5.0, 0.02);
+  EXPECT_NEAR(t[3], t[2], 1e-9);
   // One catch in the run: a single punishment counted.
   int punishments = 0;
   for (const json& e : run_->events) punishments += e["event"] == "prefs" && e["key"] == "FailedAttempts";

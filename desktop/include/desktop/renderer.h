@@ -17,12 +17,13 @@
 namespace desktop {
 
 // Shapes standing in for art a scene does not have yet: solid colliders, character capsules and
-// navigation agents drawn as plain shapes. Auto: only while the scene has no MeshRenderer at all.
+// navigation agents drawn as plain shapes. Auto: for each object with no MeshRenderer on itself,
+// on an object above it or on one below it, except the boy (tagged Player).
 enum class StandIns { Auto, On, Off };
 
 // What the last frame drew: shapes found, shapes inside the view, instanced draws, room lights.
 struct FrameStats {
-  int shapes = 0, drawn = 0, batches = 0, lights = 0;
+  int shapes = 0, drawn = 0, batches = 0, lights = 0, triangles = 0;
 };
 
 class GlRenderer : public engine::System {

@@ -5,7 +5,8 @@
 // content/audio/clips.json:
 //   {"clips": {"clips/CheckBoy": {"file": "voice/CheckBoy.ogg", "length": 2.1}, ...}}
 // "file" (relative to content/audio/, Ogg Vorbis or WAV) is optional; the length comes from the
-// file when there is one and it can be read, else from "length".
+// file when there is one and it can be read, else from "length". A spoken line may carry its
+// "text" and its "voice" (the speaker) for the sound generator; the engine does not read them.
 //
 // Playback time: the engine keeps every voice's position itself, on scaled game time, whatever
 // backend makes the sound. A paused game (time scale 0) or AudioListener::pause freezes every

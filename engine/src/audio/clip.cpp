@@ -73,9 +73,10 @@ std::unique_ptr<Asset> LoadClip(const std::string& id, std::string& error) {
     error = where + ": expected {\"file\": ..., \"length\": seconds}";
     return nullptr;
   }
+  // "text" and "voice" are for the sound generator (what a spoken line says, and who says it).
   for (auto& [k, _] : e.items())
-    if (k != "file" && k != "length") {
-      error = where + ": unknown key \"" + k + "\" (expected \"file\" and \"length\")";
+    if (k != "file" && k != "length" && k != "text" && k != "voice") {
+      error = where + ": unknown key \"" + k + "\" (expected \"file\", \"length\", \"text\" and \"voice\")";
       return nullptr;
     }
   auto clip = std::make_unique<AudioClip>();

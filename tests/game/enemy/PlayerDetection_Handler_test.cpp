@@ -57,7 +57,7 @@ struct Layout {
   bool wall = false;      // a wall between them at z = 4
   bool dog = false;
   int layerMask = 18432;  // Player | Walls
-  std::string sequence = R"(["punish/Sweeping", "punish/Dishes", "punish/Laundry"])";
+  std::string sequence = R"(["SweepKitchen", "SweepHall", "SweepYard"])";
   std::string own = R"([{"ref": "Mother"}])";  // her _OwnObjects
   std::string extra;                           // more objects, each with a leading comma
   // Where her sight sits: "child" of the mother (as in the house), or a top-level object
@@ -356,7 +356,7 @@ TEST_F(CatchTest, TheCatchFreezesHimTurnsHisViewScoldsSlapsFadesAndLoadsThePunis
 
   const double fade = StepUntil([&] { return Active("UI/Fade"); }, 2.0f);
   EXPECT_DOUBLE_EQ(fade - slap, 1.0);
-  const double load = StepUntil([&] { return engine::SceneManager::GetActiveScene().name == "punish/Sweeping"; }, 2.0f);
+  const double load = StepUntil([&] { return engine::SceneManager::GetActiveScene().name == "SweepKitchen"; }, 2.0f);
   // The load is carried out at the start of the frame after it was asked for.
   EXPECT_DOUBLE_EQ(load - kDt - fade, 1.0);
   EXPECT_EQ(Prefs::GetInt("FailedAttempts", -1), 1);
@@ -417,7 +417,7 @@ TEST_F(CatchTest, ThreePunishmentsServedShowTheFailurePanelInstead) {
     EXPECT_DOUBLE_EQ(engine::Time::time - fade, c.loads ? 1.0 + kDt : 1.0);
     fresh.StepSeconds(0.5f, kDt);
     if (c.loads) {
-      EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "punish/Dishes");
+      EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "SweepHall");
       EXPECT_EQ(Prefs::GetInt("FailedAttempts", -1), 3);
       EXPECT_EQ(Prefs::GetInt("CurrentSceneIndex", -1), 2);
     } else {
@@ -443,7 +443,7 @@ TEST_F(CatchTest, RunningPastTheLastPunishmentWipesTheStoreAndStartsTheListAgain
   world.Step(1, kDt);
   sight->AfterFunc();
   world.StepSeconds(2.5f, kDt);
-  EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "punish/Sweeping");
+  EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "SweepKitchen");
   EXPECT_EQ(Prefs::Keys(), std::vector<std::string>{"CurrentSceneIndex"});
   EXPECT_EQ(Prefs::GetInt("CurrentSceneIndex", -1), 1);
 }
@@ -457,7 +457,7 @@ TEST_F(CatchTest, ABadSavedSceneIndexStartsTheListOverWithoutWipingTheStore) {
   world.Step(1, kDt);
   sight->AfterFunc();
   world.StepSeconds(2.5f, kDt);
-  EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "punish/Sweeping");
+  EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "SweepKitchen");
   EXPECT_EQ(Prefs::GetInt("Door_4", 0), 1);
   EXPECT_EQ(Prefs::GetInt("CurrentSceneIndex", -1), 1);
   EXPECT_TRUE(world.log().Contains(engine::LogLevel::Error, "CurrentSceneIndex"));
@@ -489,7 +489,7 @@ TEST_F(CatchTest, ArrivingBeforeTheScoldingEndsSlapsAtOnceAndCutsTheRemainingLin
   const double seen = StepUntil([&] { return !sight->isSoundTrigger; }, 1.0f);
   const double slap = StepUntil([&] { return sight->taskComplete; }, 3.0f);
   EXPECT_LT(slap - seen, 1.6);
-  const double load = StepUntil([&] { return engine::SceneManager::GetActiveScene().name == "punish/Sweeping"; }, 4.0f);
+  const double load = StepUntil([&] { return engine::SceneManager::GetActiveScene().name == "SweepKitchen"; }, 4.0f);
   EXPECT_DOUBLE_EQ(load - kDt - slap, 2.0);
   EXPECT_EQ(Count("Come Here"), 1);
   EXPECT_EQ(Count(kLines[4]), 0);

@@ -11,6 +11,11 @@ void OldSettingsInputHandler::Update() {
   }
 }
 
+void OldSettingsInputHandler::SetSettingsField(engine::SceneObject* settingsField) {
+  _settingsField = settingsField;
+  UpdateUIInput();
+}
+
 void OldSettingsInputHandler::UpdateUIInput() {
   engine::SceneObject* f = _settingsField.get();
   bool open = f && f->activeSelf();

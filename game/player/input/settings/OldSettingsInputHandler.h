@@ -8,7 +8,9 @@ namespace Tovik {
 class OldSettingsInputHandler : public engine::Behaviour, public ISettingsInput {
  public:
   engine::Event<>& OnOpenSettings() override { return onOpenSettings_; }
-  void SetSettingsField(engine::SceneObject* settingsField) override { _settingsField = settingsField; }
+  // Taking the panel also captures the cursor while it is closed, so the mouse looks about from
+  // the first frame of keyboard-and-mouse play (not only after the first Tab).
+  void SetSettingsField(engine::SceneObject* settingsField) override;
   void UpdateUIInput() override;
 
   void Update() override;

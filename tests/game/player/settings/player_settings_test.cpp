@@ -16,6 +16,7 @@
 #include "game_world.h"
 #include "player/input/settings/MobileSettingsInputHandler.h"
 #include "player/input/player/OldPlayerInputHandler.h"
+#include "engine/runtime.h"
 #include "player/input/settings/OldSettingsInputHandler.h"
 #include "player/move/core/Player.h"
 #include "player/input/player/PlayerInputTuner.h"
@@ -131,6 +132,18 @@ TEST_F(SettingsTest, SavedValuesAreReadAtStartAndClampedByTheSliders) {
   EXPECT_FLOAT_EQ(tuner->SensitiveData->RotateSpeedSmoothVertical, 10) << "a damaged key leaves the scene's value";
   EXPECT_TRUE(world.log().Contains(engine::LogLevel::Error, "cameraSpeedSmoothVerticalSliderSensivitySetup"));
   EXPECT_FLOAT_EQ(Prefs::GetFloat("cameraSpeedSmoothHorizontalSliderSensivitySetup"), 99) << "loading writes nothing";
+}
+
+TEST_F(SettingsTest, OnADesktopTheMouseLooksFromTheFirstFrameAndTabFreesIt) {
+  engine::Application::SetMobilePlatform(false);  // no touch screen: keyboard and mouse
+  Load();
+  world.Step(1, kDt);
+  EXPECT_FALSE(world.Find("ControlCanvas/Controls")->activeSelf());
+  EXPECT_EQ(engine::Cursor::lockState, engine::CursorLockMode::Locked) << "captured before any Tab";
+  engine::ScriptedInput::KeyDown(engine::KeyCode::Tab);
+  world.Step(1, kDt);
+  EXPECT_TRUE(Panel()->activeSelf());
+  EXPECT_EQ(engine::Cursor::lockState, engine::CursorLockMode::None);
 }
 
 TEST_F(SettingsTest, ChoosingKeyboardMouseMovesBothTogglesAndTheInputAndIsKept) {

@@ -1,0 +1,11 @@
+#pragma once
+// Showing and hiding a scene object the player sees (a panel, a button, a title), traced as
+// {"event": "ui", "panel": name, "visible": bool}. Absent objects are skipped.
+#include "engine/object.h"
+
+namespace flow {
+
+void ShowPanel(engine::SceneObject* panel, bool visible);
+inline void ShowPanel(const engine::Ref<engine::SceneObject>& panel, bool visible) { ShowPanel(panel.get(), visible); }
+
+}  // namespace flow

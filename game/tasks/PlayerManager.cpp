@@ -1,0 +1,68 @@
+#include "tasks/PlayerManager.h"
+
+#include "engine/log.h"
+#include "engine/physics.h"
+#include "engine/reflect.h"
+#include "tasks/Package.h"
+
+namespace {
+constexpr float kCarryTime = 0.5f;  // seconds to bring a package into the hands
+constexpr float kArcHeight = 1.0f;  // units above the midpoint at a throw's peak
+
+void SetCollider(engine::SceneObject* object, bool on) {
+  if (auto* collider = object->GetComponent<engine::Collider>()) collider->setEnabled(on);
+}
+}  // namespace
+
+void PlayerManager::Reflect(engine::Reflector& r) {
+  r.field("package", package);          // Package being carried
+  r.field("PickupPoint", PickupPoint);  // carry point under the player's view
+  r.field("HoldingSomthing", HoldingSomthing);
+}
+
+void PlayerManager::PickUpPackage(engine::SceneObject* packageObject) {
+  if (!packageObject || HoldingSomthing) return;
+  auto* body = packageObject->GetComponent<engine::Rigidbody>();
+  auto* marker = packageObject->GetComponent<Package>();
+  if (!body || !marker) {
+    engine::Log::Warning("PlayerManager can't pick up " + packageObject->name() +
+                         ": a package needs a Rigidbody and a Package component");
+    return;
+  }
+  if (!PickupPoint) {
+    engine::Log::Warning("PlayerManager has no PickupPoint to hold " + packageObject->name() + " at");
+    return;
+  }
+  SetCollider(packageObject, false);
+  body->isKinematic = true;
+  packageBody_ = body;
+  package = marker;
+  engine::Transform* t = packageObject->transform();
+  t->SetParent(PickupPoint->transform(), true);
+  carryMove_ = engine::Tween::LocalMove(t, engine::Vector3::zero(), kCarryTime);
+  carryTurn_ = engine::Tween::LocalRotate(t, engine::Vector3::zero(), kCarryTime);
+  HoldingSomthing = true;
+}
+
+void PlayerManager::DropPackage() {
+  if (!HoldingSomthing || !package) return;
+  // A package dropped while it is still coming into the hands stops where it is.
+  carryMove_.Kill();
+  carryTurn_.Kill();
+  engine::SceneObject* object = package->gameObject();
+  object->transform()->SetParent(nullptr, true);
+  SetCollider(object, true);
+  package = nullptr;
+  if (packageBody_) packageBody_->isKinematic = false;
+  packageBody_ = nullptr;
+  HoldingSomthing = false;
+}
+
+void PlayerManager::AnimateProjectile(engine::SceneObject* item, engine::Vector3 targetPosition, float duration) {
+  if (!item) return;
+  engine::Transform* t = item->transform();
+  const engine::Vector3 peak = (t->position() + targetPosition) * 0.5f + engine::Vector3::up() * kArcHeight;
+  engine::Sequence::Create()
+      .Append(engine::Tween::Move(t, peak, duration / 2).SetEase(engine::Ease::OutQuad))
+      .Append(engine::Tween::Move(t, targetPosition, duration / 2).SetEase(engine::Ease::InQuad));
+}
