@@ -23,4 +23,9 @@ bool Boot(const BootOptions& options, std::string& error);
 // neither read nor changed.
 void OpenDataDirectory(const std::string& dataDir, bool fresh = false);
 
+// Where the programs keep what they can make again (baked navigation meshes): `what` under
+// $SNEAKOUT_CACHE_DIR, else $XDG_CACHE_HOME/sneakout, else ~/.cache/sneakout; empty when
+// none of these is set (nothing is kept on disk then).
+std::string CacheDirectory(const std::string& what);
+
 }  // namespace game

@@ -21,7 +21,10 @@ std::string ControlsHelp() {
     drag on the right half      look
     the round button, right     jump
     the cog, top right          settings
-    tap                         tap what is in front of you)";
+    tap                         tap what is in front of you
+  In the settings: look sensitivity and smoothing, the look inverted left-right and up-down
+  (each off until you turn it on), the input type, music, sound and vibration.
+  sneakout --hrtf on gives headphone sound (kept for the next start).)";
 }
 
 bool HaveDisplay() {

@@ -11,6 +11,7 @@
 #include "player/PlayerData.h"
 #include "player/input/player/PlayerInputTuner.h"
 #include "player/control/RunField.h"
+#include "player/settings/LookInversionSetup.h"
 #include "player/settings/Settings.h"
 #include "player/input/settings/SettingsInputTuner.h"
 #include "player/simple/SitStandToggle.h"
@@ -38,6 +39,9 @@ void RegisterPlayer(engine::ComponentRegistry& registry) {
   registry.Register<TovikPushObject>("TovikPushObject");
   registry.Register<TovikBootstrap>("TovikBootstrap");
   registry.Register<Settings>("Settings").Method("OnOpenSettings", &Settings::OnOpenSettings);
+  registry.Register<LookInversionSetup>("LookInversionSetup")
+      .Method("ToggleHorizontal", &LookInversionSetup::ToggleHorizontal)
+      .Method("ToggleVertical", &LookInversionSetup::ToggleVertical);
   registry.Register<SettingsInputTuner>("SettingsInputTuner");
   registry.Register<MobileSettingsInputHandler>("MobileSettingsInputHandler");
   registry.Register<OldSettingsInputHandler>("OldSettingsInputHandler");

@@ -10,6 +10,8 @@
 #include "engine/navigation.h"
 #include "engine/physics.h"
 #include "game/game_world.h"
+#include "audio/Music.h"
+#include "enemy/FemaleAI.h"
 #include "tasks/PlayerManager.h"
 #include "world/doors/DoorScript.h"
 #include "world/house/CarryButtons.h"
@@ -98,6 +100,36 @@ TEST(HouseNavigationTest, HerPlacesAreOnOneMeshAndConnected) {
     engine::NavMeshPath path;
     engine::NavMesh::CalculatePath(sink, o->transform()->position(), engine::NavMesh::AllAreas, path);
     EXPECT_EQ(path.status, engine::NavMeshPathStatus::PathComplete) << "from her sink to " << place;
+  }
+}
+
+// The zones of the house as he goes through it: the gameplay track indoors, the kitchen's own
+// sound in the kitchen, birds outside, and his room known to her only while he is in it.
+TEST(HouseZonesTest, MusicAndHisRoomFollowWhereHeIs) {
+  gametest::GameWorld w;
+  ASSERT_TRUE(w.LoadScene("GamePlay")) << w.error();
+  w.Step(2);
+  engine::SceneObject* boy = w.Find("Player");
+  auto* mother = w.Find("Mother")->GetComponent<FemaleAI>();
+  struct Place {
+    const char* where;
+    Vector3 at;
+    Music::Type track;
+    bool inHisRoom;
+  } places[] = {{"his room", {6.5f, 0.1f, 4.0f}, Music::Type::GameplaySound, true},
+                {"the hall", {0, 0.1f, 0}, Music::Type::GameplaySound, false},
+                {"the kitchen", {-6.0f, 0.1f, 2.0f}, Music::Type::KitchenSound, false},
+                {"the hall again", {0, 0.1f, 3.0f}, Music::Type::GameplaySound, false},
+                {"the garden", {14.0f, 0.1f, 0}, Music::Type::BirdsSound, false},
+                {"the living room", {6.0f, 0.1f, -4.0f}, Music::Type::GameplaySound, false},
+                {"the porch", {0, 0.1f, -8.3f}, Music::Type::BirdsSound, false},
+                {"his room again", {7.0f, 0.1f, 5.0f}, Music::Type::GameplaySound, true}};
+  for (const Place& p : places) {
+    boy->transform()->setPosition(p.at);
+    w.Step(60);  // the switch fades for half a second
+    ASSERT_NE(Music::instance.get(), nullptr);
+    EXPECT_EQ(Music::instance->currentTrack(), p.track) << p.where;
+    EXPECT_EQ(mother->isPlayerInRoom, p.inHisRoom) << p.where;
   }
 }
 

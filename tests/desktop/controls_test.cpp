@@ -22,7 +22,7 @@ TEST(FrameTimes, MedianAndNinetyNinthPercentileLeaveOutTheFirstFrames) {
 TEST(ControlsHelp, NamesEveryControlOfBothInputTypes) {
   std::string help = desktop::ControlsHelp();
   for (const char* control : {"W A S D", "mouse", "Shift", "Space", "Tab", "left click", "stick", "run field",
-                              "drag on the right half", "jump", "settings", "--touch-mouse"})
+                              "drag on the right half", "jump", "settings", "--touch-mouse", "inverted", "--hrtf"})
     EXPECT_NE(help.find(control), std::string::npos) << control;
 }
 

@@ -79,6 +79,13 @@ class NavMesh {
     return Build(geometry.vertices, geometry.indices, settings);
   }
   static void Clear();
+  // Built meshes are kept by the hash of their triangles and settings: in memory, so a scene
+  // reload costs no bake, and in `folder` on disk (none by default), so a new run costs none
+  // either. Drops the kept meshes (in memory, and on disk too when asked).
+  static void SetCacheFolder(const std::string& folder);
+  static void ForgetCachedMeshes(bool onDiskToo);
+  // How many meshes were baked (not taken from the cache) in this process.
+  static int BakedCount();
   static bool HasMesh();
   // The settings of the current mesh (defaults filled in); meaningful while HasMesh().
   static NavMeshBuildSettings BuiltSettings();

@@ -105,6 +105,7 @@ class LayerMask {
 class Transform {
  public:
   explicit Transform(SceneObject* owner) : owner_(owner) {}
+  ~Transform();
   Transform(const Transform&) = delete;
   Transform& operator=(const Transform&) = delete;
 
@@ -163,6 +164,7 @@ class Transform {
 
  private:
   void Touch();
+  friend struct TransformWatch;
   SceneObject* owner_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
@@ -170,6 +172,8 @@ class Transform {
   Quaternion localRotation_;
   Vector3 localScale_ = Vector3::one();
   uint64_t version_ = 0;
+  bool watched_ = false;  // an engine system keeps a copy of this pose (physics)
+  bool queued_ = false;   // moved since that system last looked
 };
 
 class SceneObject : public Object {

@@ -19,8 +19,11 @@
 // its exits at the end of that frame, just before it is freed; colliders that go with a scene
 // change, a component Destroy or a runtime reset end their contacts without calls.
 //
-// Fields are plain members; changes (isTrigger, sizes, isKinematic, mass, ...) are picked up
-// at the next step or query.
+// Fields are plain members. Changes (isTrigger, sizes, isKinematic, mass, ...) of colliders on
+// a moving body are picked up at the next physics step, or at the first query of the next frame;
+// a static collider's fields are read when it is built (added, switched on, moved to another
+// parent or scale): after changing one in code, call Physics::SyncTransforms(). Moves are always
+// seen at once: only what moved, or is moving, costs anything per step and per query.
 #include <cstdint>
 #include <vector>
 
@@ -48,6 +51,17 @@ class Collider : public Component {
   // Enabled and on an active object: the collider takes part in queries and contacts.
   bool isActiveAndEnabled() const;
 
+  // What the shape is, so the physics world never has to guess it from the type.
+  enum class ShapeKind { Box, Sphere, Capsule, Mesh, Controller };
+  virtual ShapeKind shapeKind() const = 0;
+  // Centre of the shape in its object's space (a mesh's vertices are already in that space).
+  virtual Vector3 localCenter() const { return Vector3::zero(); }
+  // Box, sphere and capsule: what a rigid body's compound is made of.
+  bool isConvexPrimitive() const {
+    ShapeKind k = shapeKind();
+    return k == ShapeKind::Box || k == ShapeKind::Sphere || k == ShapeKind::Capsule;
+  }
+
   // World-space box around the shape.
   virtual Bounds bounds() const = 0;
   // The Rigidbody on this object or the nearest parent that has one; null when none.
@@ -72,6 +86,8 @@ class BoxCollider : public Collider {
  public:
   Vector3 center;                  // local space
   Vector3 size = Vector3::one();   // full extent, local space
+  ShapeKind shapeKind() const override { return ShapeKind::Box; }
+  Vector3 localCenter() const override { return center; }
   Bounds bounds() const override;
   void Reflect(Reflector& r) override;
 };
@@ -80,6 +96,8 @@ class SphereCollider : public Collider {
  public:
   Vector3 center;
   float radius = 0.5f;  // scaled by the largest axis of the object's scale
+  ShapeKind shapeKind() const override { return ShapeKind::Sphere; }
+  Vector3 localCenter() const override { return center; }
   Bounds bounds() const override;
   void Reflect(Reflector& r) override;
 };
@@ -90,6 +108,8 @@ class CapsuleCollider : public Collider {
   float radius = 0.5f;
   float height = 2.0f;  // end to end, caps included
   int direction = 1;    // axis of the capsule: 0 = X, 1 = Y, 2 = Z
+  ShapeKind shapeKind() const override { return ShapeKind::Capsule; }
+  Vector3 localCenter() const override { return center; }
   Bounds bounds() const override;
   void Reflect(Reflector& r) override;
 };
@@ -103,6 +123,7 @@ class MeshCollider : public Collider {
   std::vector<Vector3> vertices;
   std::vector<int> triangles;
   void SetMesh(std::vector<Vector3> v, std::vector<int> t);
+  ShapeKind shapeKind() const override { return ShapeKind::Mesh; }
   Bounds bounds() const override;
   void Reflect(Reflector& r) override;
   // Empty string when the mesh is usable; otherwise what is wrong with it.
@@ -197,6 +218,8 @@ class CharacterController : public Collider {
   // Actual displacement of the last Move over Time::deltaTime (fixedDeltaTime during physics
   // steps).
   Vector3 velocity() const { return velocity_; }
+  ShapeKind shapeKind() const override { return ShapeKind::Controller; }
+  Vector3 localCenter() const override { return center; }
   Bounds bounds() const override;
   void Reflect(Reflector& r) override;
 

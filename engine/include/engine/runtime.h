@@ -75,12 +75,21 @@ class Runtime {
 
   template <class T>
   T& GetSystem() {
+    // Asked for on every query and step: remembered per kind until the runtime is reset.
+    static T* known = nullptr;
+    static uint64_t knownIn = 0;
+    if (known && knownIn == systemsGeneration_) return *known;
+    T* found = nullptr;
     for (auto& s : systems_)
-      if (auto* t = dynamic_cast<T*>(s.get())) return *t;
-    auto sys = std::make_unique<T>();
-    T& ref = *sys;
-    AddSystem(std::move(sys));
-    return ref;
+      if (auto* t = dynamic_cast<T*>(s.get())) found = t;
+    if (!found) {
+      auto sys = std::make_unique<T>();
+      found = sys.get();
+      AddSystem(std::move(sys));
+    }
+    known = found;
+    knownIn = systemsGeneration_;
+    return *found;
   }
   template <class T>
   T* FindSystem() const {
@@ -157,9 +166,11 @@ class Runtime {
   void ForBehaviours(F&& f);
 
   std::vector<std::unique_ptr<System>> systems_;
+  uint64_t systemsGeneration_ = 1;  // a new one whenever systems_ loses a system
   std::vector<std::unique_ptr<SceneObject>> owned_;  // every live object
   std::vector<SceneObject*> objects_;                 // creation order
   std::vector<Behaviour*> behaviours_;                // creation order; nulls swept at frame end
+  bool listsHaveGaps_ = false;                        // a null waits in objects_ or behaviours_
   std::vector<std::pair<SceneObject*, double>> pendingDestroy_;
   std::vector<Component*> pendingComponentDestroy_;
   std::vector<std::unique_ptr<RoutineTask>> tasks_;

@@ -1,5 +1,7 @@
 #include "engine/object.h"
 
+#include "core/transform_watch.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -69,8 +71,36 @@ void LayerMask::ResetNames() {
 
 // ---- transform ----
 
+namespace {
+// Watched transforms that moved since their system last looked, each once.
+std::vector<Transform*>& MovedList() {
+  static auto* list = new std::vector<Transform*>();
+  return *list;
+}
+}  // namespace
+
+void TransformWatch::Watch(Transform& t, bool on) { t.watched_ = on; }
+
+void TransformWatch::TakeMoved(std::vector<Transform*>& out) {
+  auto& list = MovedList();
+  for (Transform* t : list) t->queued_ = false;
+  out.insert(out.end(), list.begin(), list.end());
+  list.clear();
+}
+
+Transform::~Transform() {
+  if (queued_) {
+    auto& list = MovedList();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  }
+}
+
 void Transform::Touch() {
   ++version_;
+  if (watched_ && !queued_) {
+    queued_ = true;
+    MovedList().push_back(this);
+  }
   for (Transform* c : children_) c->Touch();
 }
 void Transform::setLocalPosition(Vector3 p) {

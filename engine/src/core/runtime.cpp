@@ -137,8 +137,11 @@ void Runtime::Step(float rawDeltaTime) {
   ResumeRoutines(true);
   for (System* s : Systems()) s->EndOfFrame();
   FinishDestroys();
-  behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
-  objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
+  if (listsHaveGaps_) {  // only when something went: a quiet frame costs nothing per object
+    behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
+    objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
+    listsHaveGaps_ = false;
+  }
   SweepTasks();
   inFrame_ = false;
 }
@@ -161,6 +164,7 @@ void Runtime::Reset() {
   owned_.clear();
   objects_.clear();
   behaviours_.clear();
+  ++systemsGeneration_;  // before: a system's destructor may look another one up
   systems_.clear();
   sceneLoaded = {};
   pendingLoad_ = nullptr;
@@ -324,6 +328,7 @@ void Runtime::FinishDestroys() {
       StopAllRoutines(b);
       CancelInvoke(b, nullptr);
       std::replace(behaviours_.begin(), behaviours_.end(), b, static_cast<Behaviour*>(nullptr));
+      listsHaveGaps_ = true;
     }
     c->OnRemoved();
     auto& list = owner->components_;
@@ -364,6 +369,7 @@ void Runtime::FreeObjects(const std::vector<SceneObject*>& roots) {
     if (b && freed.count(b->gameObject())) b = nullptr;
   for (SceneObject*& o : objects_)
     if (o && freed.count(o)) o = nullptr;
+  listsHaveGaps_ = true;
   pendingDestroy_.erase(std::remove_if(pendingDestroy_.begin(), pendingDestroy_.end(),
                                        [&](auto& p) { return freed.count(p.first) > 0; }),
                         pendingDestroy_.end());

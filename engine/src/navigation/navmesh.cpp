@@ -4,6 +4,7 @@
 #include <DetourNavMeshQuery.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "engine/log.h"
 #include "engine/navigation.h"
 #include "navigation/navmesh_build.h"
+#include "navigation/navmesh_cache.h"
 
 namespace engine {
 namespace {
@@ -32,6 +34,7 @@ struct State {
   NavMeshBuildSettings settings;
   int polygonCount = 0;
   uint64_t version = 0;
+  int baked = 0;  // meshes Recast built in this process (the rest came from the cache)
   float bmin[3] = {};
   float bmax[3] = {};
 };
@@ -134,9 +137,21 @@ bool nav::BuildMesh(const std::vector<Vector3>& vertices, const std::vector<int>
   NavMesh::Clear();
   NavMeshBuildSettings s = settings;
   error = nav::ResolveSettings(s);
+  if (!error.empty()) return false;
+  const uint64_t key = nav::GeometryKey(vertices, indices, s);
   nav::TileData tile;
-  if (error.empty()) tile = nav::BuildTile(vertices, indices, s, error);
-  if (!tile.data) return false;
+  if (auto cached = nav::FindCachedTile(key)) {
+    tile.size = static_cast<int>(cached->data.size());
+    tile.data = static_cast<unsigned char*>(dtAlloc(cached->data.size(), DT_ALLOC_PERM));
+    if (tile.data) std::memcpy(tile.data, cached->data.data(), cached->data.size());
+    tile.polygonCount = cached->polygonCount;
+  }
+  if (!tile.data) {
+    tile = nav::BuildTile(vertices, indices, s, error);
+    if (!tile.data) return false;
+    ++state().baked;
+    nav::StoreCachedTile(key, tile.data, tile.size, tile.polygonCount);
+  }
 
   std::unique_ptr<dtNavMesh, MeshDeleter> mesh(dtAllocNavMesh());
   if (!mesh) {
@@ -183,6 +198,12 @@ void NavMesh::Clear() {
   ++st.version;
 }
 
+dtNavMeshQuery* nav::Query() { return state().query.get(); }
+
+void NavMesh::ForgetCachedMeshes(bool onDiskToo) { nav::ForgetCachedTiles(onDiskToo); }
+
+void NavMesh::SetCacheFolder(const std::string& folder) { nav::SetCacheFolder(folder); }
+
 bool NavMesh::HasMesh() { return state().query != nullptr; }
 
 NavMeshBuildSettings NavMesh::BuiltSettings() { return state().settings; }
@@ -190,6 +211,8 @@ NavMeshBuildSettings NavMesh::BuiltSettings() { return state().settings; }
 int NavMesh::PolygonCount() { return state().polygonCount; }
 
 uint64_t NavMesh::Version() { return state().version; }
+
+int NavMesh::BakedCount() { return state().baked; }
 
 float NavMesh::SnapHorizontal() {
   return HasMesh() ? std::max(2.0f * state().settings.agentRadius, 1.0f) : 1.0f;

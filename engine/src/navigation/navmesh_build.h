@@ -7,6 +7,8 @@
 #include "engine/math.h"
 #include "engine/navigation.h"
 
+class dtNavMeshQuery;
+
 namespace engine::nav {
 
 // Polygons get flags = 1 << area so a query's area mask is Detour's include-flags.
@@ -30,5 +32,8 @@ TileData BuildTile(const std::vector<Vector3>& vertices, const std::vector<int>&
 // no mesh. Scene loads decide for themselves how loud a failure is.
 bool BuildMesh(const std::vector<Vector3>& vertices, const std::vector<int>& indices,
                const NavMeshBuildSettings& settings, std::string& error);
+
+// The current mesh's Detour query (null without a mesh), for measuring ours against it.
+dtNavMeshQuery* Query();
 
 }  // namespace engine::nav

@@ -124,27 +124,32 @@ void AppendCapsule(const WorldCapsule& c, std::vector<Vector3>& v, std::vector<i
 }  // namespace
 
 void AppendTriangles(const Collider& c, std::vector<Vector3>& v, std::vector<int>& idx) {
-  if (auto* b = dynamic_cast<const BoxCollider*>(&c)) {
-    int base = static_cast<int>(v.size());
-    for (const Vector3& p : BoxCorners(*b)) v.push_back(p);
-    // Corner i has bit 0 = +x, bit 1 = +y, bit 2 = +z.
-    static const int faces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1},
-                                    {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
-    for (auto& f : faces) {
-      AddTri(idx, base + f[0], base + f[1], base + f[2]);
-      AddTri(idx, base + f[0], base + f[2], base + f[3]);
+  switch (c.shapeKind()) {
+    case Collider::ShapeKind::Box: {
+      int base = static_cast<int>(v.size());
+      for (const Vector3& p : BoxCorners(static_cast<const BoxCollider&>(c))) v.push_back(p);
+      // Corner i has bit 0 = +x, bit 1 = +y, bit 2 = +z.
+      static const int faces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1},
+                                      {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
+      for (auto& f : faces) {
+        AddTri(idx, base + f[0], base + f[1], base + f[2]);
+        AddTri(idx, base + f[0], base + f[2], base + f[3]);
+      }
+      break;
     }
-  } else if (auto* s = dynamic_cast<const SphereCollider*>(&c)) {
-    AppendCapsule(SphereInWorld(*s), v, idx);
-  } else if (auto* cap = dynamic_cast<const CapsuleCollider*>(&c)) {
-    AppendCapsule(CapsuleInWorld(*cap), v, idx);
-  } else if (auto* cc = dynamic_cast<const CharacterController*>(&c)) {
-    AppendCapsule(ControllerInWorld(*cc), v, idx);
-  } else if (auto* m = dynamic_cast<const MeshCollider*>(&c)) {
-    if (!m->Validate().empty()) return;
-    int base = static_cast<int>(v.size());
-    for (const Vector3& p : m->vertices) v.push_back(m->transform()->TransformPoint(p));
-    for (int i : m->triangles) idx.push_back(base + i);
+    case Collider::ShapeKind::Sphere: AppendCapsule(SphereInWorld(static_cast<const SphereCollider&>(c)), v, idx); break;
+    case Collider::ShapeKind::Capsule: AppendCapsule(CapsuleInWorld(static_cast<const CapsuleCollider&>(c)), v, idx); break;
+    case Collider::ShapeKind::Controller:
+      AppendCapsule(ControllerInWorld(static_cast<const CharacterController&>(c)), v, idx);
+      break;
+    case Collider::ShapeKind::Mesh: {
+      auto& m = static_cast<const MeshCollider&>(c);
+      if (!m.Validate().empty()) return;
+      int base = static_cast<int>(v.size());
+      for (const Vector3& p : m.vertices) v.push_back(m.transform()->TransformPoint(p));
+      for (int i : m.triangles) idx.push_back(base + i);
+      break;
+    }
   }
 }
 

@@ -97,48 +97,57 @@ struct Attempt {
   bool landedSteep = false;
 };
 
-}  // namespace
+// One Move of one capsule, the passes sharing what they need.
+//   input:  the controller's collision object and shape in the world, the displacement
+//   output: Run() gives the end position, the flags and every hit of that attempt
+struct CapsuleMove {
+  btCollisionWorld& world;
+  btCollisionObject* me;
+  btConvexShape* shape;
+  const CharacterController& cc;
+  float skin = 0;       // air kept between the capsule and what it touches
+  float cosSlope = 0;   // ground normals at least this upright are walkable
+  float footStart = 0;  // height of the feet before the move
+  Vector3 horizontal;
+  float upMove = 0, downMove = 0;
+  bool walking = false;
 
-CollisionFlags PhysicsSystem::Move(CharacterController& cc, Vector3 displacement) {
-  Sync();
-  Body* self = nullptr;
-  if (auto it = bodies_.find(cc.gameObject()); it != bodies_.end())
-    for (auto& b : it->second)
-      if (b->kind == Body::Controller && b->colliders[0] == &cc) self = b.get();
-  if (!self || !std::isfinite(displacement.x) || !std::isfinite(displacement.y) || !std::isfinite(displacement.z)) {
-    cc.velocity_ = Vector3::zero();
-    return CollisionFlags::None;
+  CapsuleMove(btCollisionWorld& w, btCollisionObject* self, const CharacterController& c, Vector3 displacement)
+      : world(w), me(self), shape(static_cast<btConvexShape*>(self->getCollisionShape())), cc(c) {
+    skin = std::max(cc.skinWidth, 1e-3f);
+    cosSlope = std::cos(std::clamp(cc.slopeLimit, 0.0f, 90.0f) * Mathf::Deg2Rad) - 1e-4f;
+    horizontal = {displacement.x, 0, displacement.z};
+    upMove = std::max(displacement.y, 0.0f);
+    downMove = std::max(-displacement.y, 0.0f);
+    walking = horizontal.sqrMagnitude() > 1e-10f;
   }
-  btCollisionObject* me = self->object.get();
-  auto* shape = static_cast<btConvexShape*>(self->shape.get());
-  const float skin = std::max(cc.skinWidth, 1e-3f);
-  const float cosSlope = std::cos(std::clamp(cc.slopeLimit, 0.0f, 90.0f) * Mathf::Deg2Rad) - 1e-4f;
 
-  WorldCapsule cap = ControllerInWorld(cc);
-  const Vector3 start = (cap.a + cap.b) * 0.5f;
-  btTransform tr;
-  tr.setIdentity();
-
-  // Push out of whatever overlaps the capsule.
-  Vector3 pos = start;
-  for (int pass = 0; pass < kRecoverPasses; ++pass) {
+  void Place(Vector3 pos) const {
+    btTransform tr;
+    tr.setIdentity();
     tr.setOrigin(ToBt(pos));
     me->setWorldTransform(tr);
-    PenetrationCallback pen(me);
-    world_->contactTest(me, pen);
-    btVector3 push(0, 0, 0);
-    for (auto& [o, p] : pen.deepest) push += p;
-    if (push.length2() < 1e-8f) break;
-    pos += FromBt(push);
   }
 
-  const float footStart = pos.y - 0.5f * (cap.b - cap.a).magnitude() - cap.radius;
+  // Pushes the capsule out of whatever overlaps it (something moved into it, or a teleport).
+  Vector3 Recover(Vector3 pos) const {
+    for (int pass = 0; pass < kRecoverPasses; ++pass) {
+      Place(pos);
+      PenetrationCallback pen(me);
+      world.contactTest(me, pen);
+      btVector3 push(0, 0, 0);
+      for (auto& [o, p] : pen.deepest) push += p;
+      if (push.length2() < 1e-8f) break;
+      pos += FromBt(push);
+    }
+    return pos;
+  }
 
   // Moves from `from` along `dir` by up to `len`, stopping `skin` short of what is in the way.
   // Reports hits up to `len + probe` away.
-  auto sweep = [&](Vector3 from, Vector3 dir, float len, float probe, Hit& hit) -> float {
+  float Sweep(Vector3 from, Vector3 dir, float len, float probe, Hit& hit) const {
     hit.object = nullptr;
-    float reach = len + skin + probe;
+    const float reach = len + skin + probe;
     if (reach <= 1e-6f) return 0;
     btTransform a, b;
     a.setIdentity();
@@ -146,129 +155,118 @@ CollisionFlags PhysicsSystem::Move(CharacterController& cc, Vector3 displacement
     a.setOrigin(ToBt(from));
     b.setOrigin(ToBt(from + dir * reach));
     SweepCallback cb(a.getOrigin(), b.getOrigin(), me, ToBt(dir));
-    world_->convexSweepTest(shape, a, b, cb, 0.0f);
+    world.convexSweepTest(shape, a, b, cb, 0.0f);
     if (!cb.hasHit()) return len;
-    float dist = cb.m_closestHitFraction * reach;
+    const float dist = cb.m_closestHitFraction * reach;
     hit.object = cb.m_hitCollisionObject;
     hit.child = cb.child;
     hit.point = FromBt(cb.m_hitPointWorld);
     hit.normal = FromBt(cb.m_hitNormalWorld);
     hit.moveDirection = dir;
-    float moved = std::clamp(dist - skin, 0.0f, len);
-    hit.moveLength = moved;
-    return moved;
-  };
+    hit.moveLength = std::clamp(dist - skin, 0.0f, len);
+    return hit.moveLength;
+  }
+
   // The capsule's round bottom meets the edge of a step or ledge at a slant; what counts is
   // the surface just inside the edge, found with a short ray straight down.
-  auto surfaceNormal = [&](const Hit& h, Vector3 capsuleMid) {
+  Vector3 SurfaceNormal(const Hit& h, Vector3 capsuleMid) const {
     Vector3 in = capsuleMid - h.point;
     in.y = 0;
     if (in.sqrMagnitude() < 1e-10f) return h.normal;
     // The supporting face lies beyond the contact, away from the capsule's axis.
-    Vector3 probe = h.point - in.normalized() * 0.02f;
-    btVector3 from = ToBt(probe + Vector3::up() * 0.1f), to = ToBt(probe - Vector3::up() * 0.1f);
+    const Vector3 probe = h.point - in.normalized() * 0.02f;
+    const btVector3 from = ToBt(probe + Vector3::up() * 0.1f), to = ToBt(probe - Vector3::up() * 0.1f);
     struct Down : btCollisionWorld::ClosestRayResultCallback {
       const btCollisionObject* self;
-      Down(const btVector3& a, const btVector3& b, const btCollisionObject* me) : ClosestRayResultCallback(a, b), self(me) {}
+      Down(const btVector3& a, const btVector3& b, const btCollisionObject* s) : ClosestRayResultCallback(a, b), self(s) {}
       bool needsCollision(btBroadphaseProxy* proxy) const override {
         return Blocks(static_cast<btCollisionObject*>(proxy->m_clientObject), self);
       }
     } ray(from, to, me);
-    world_->rayTest(from, to, ray);
+    world.rayTest(from, to, ray);
     if (!ray.hasHit()) return h.normal;
-    btVector3 n = ray.m_hitNormalWorld.normalized();
+    const btVector3 n = ray.m_hitNormalWorld.normalized();
     return n.y() > 0 ? FromBt(n) : h.normal;
-  };
-  // Returns whether the hit is ground the capsule can stand on.
-  auto classify = [&](Attempt& at, const Hit& h) {
+  }
+
+  // Records the hit and returns whether it is ground the capsule can stand on.
+  bool Classify(Attempt& at, const Hit& h) const {
     at.hits.push_back(h);
     Vector3 n = h.normal;
     // An edge is ground only within a step's height of where the feet started; higher up it
     // is a wall the capsule must not perch on.
     if (n.y > 0.01f && n.y < cosSlope && h.point.y - footStart <= std::max(cc.stepOffset, 0.0f) + 1e-3f)
-      n = surfaceNormal(h, at.pos);
+      n = SurfaceNormal(h, at.pos);
     if (n.y >= cosSlope) {
       at.flags |= CollisionFlags::Below;
       return true;
     }
     at.flags |= h.normal.y < -0.01f ? CollisionFlags::Above : CollisionFlags::Sides;
     return false;
-  };
+  }
+
   // Slides along what it hits; `flatten` keeps a walk from climbing walls.
-  auto slide = [&](Attempt& at, Vector3 move, bool flatten) {
-    Vector3 original = move;
+  void Slide(Attempt& at, Vector3 move, bool flatten) const {
+    const Vector3 original = move;
     for (int i = 0; i < kSlides; ++i) {
-      float len = move.magnitude();
+      const float len = move.magnitude();
       if (len < 1e-5f) break;
-      Vector3 dir = move / len;
+      const Vector3 dir = move / len;
       Hit h;
-      float moved = sweep(at.pos, dir, len, 0.0f, h);
+      const float moved = Sweep(at.pos, dir, len, 0.0f, h);
       at.pos += dir * moved;
       if (!h.object) break;
-      classify(at, h);
+      Classify(at, h);
       Vector3 n = h.normal;
       if (flatten && n.y < cosSlope) {
         n.y = 0;
         if (n.sqrMagnitude() < 1e-8f) break;
         n = n.normalized();
       }
-      Vector3 rest = dir * (len - moved);
+      const Vector3 rest = dir * (len - moved);
       move = rest - n * Vector3::Dot(rest, n);
       if (Vector3::Dot(move, original) <= 0) break;  // never bounce back
     }
-  };
+  }
 
-  const Vector3 horizontal{displacement.x, 0, displacement.z};
-  const float upMove = std::max(displacement.y, 0.0f);
-  const float downMove = std::max(-displacement.y, 0.0f);
-  const bool walking = horizontal.sqrMagnitude() > 1e-10f;
-
-  auto run = [&](bool allowStep) {
-    Attempt at;
-    at.pos = pos;
-    float step = (allowStep && walking && displacement.y <= 0 && cc.isGrounded()) ? std::max(cc.stepOffset, 0.0f) : 0.0f;
-    float stepDone = 0;
-    if (upMove + step > 0) {
-      Hit h;
-      float moved = sweep(at.pos, Vector3::up(), upMove + step, 0.0f, h);
-      at.pos += Vector3::up() * moved;
-      stepDone = std::max(0.0f, moved - upMove);
-      // A low ceiling only cuts the step short; it is a hit when the move itself went up.
-      if (h.object && upMove > 0 && moved < upMove + step) classify(at, h);
-    }
-    at.stepped = stepDone > 0;
-    if (walking) slide(at, horizontal, true);
-    float down = stepDone + downMove;
+  // Up by the upward part of the move plus `step`; returns how much of the step was climbed.
+  float UpPass(Attempt& at, float step) const {
+    if (upMove + step <= 0) return 0;
     Hit h;
-    float moved = sweep(at.pos, Vector3::down(), down, kGroundProbe, h);
+    const float moved = Sweep(at.pos, Vector3::up(), upMove + step, 0.0f, h);
+    at.pos += Vector3::up() * moved;
+    // A low ceiling only cuts the step short; it is a hit when the move itself went up.
+    if (h.object && upMove > 0 && moved < upMove + step) Classify(at, h);
+    return std::max(0.0f, moved - upMove);
+  }
+
+  // Down by the downward part of the move and the step climbed, feeling for the ground.
+  void DownPass(Attempt& at, float down) const {
+    Hit h;
+    const float moved = Sweep(at.pos, Vector3::down(), down, kGroundProbe, h);
     at.pos += Vector3::down() * moved;
-    if (h.object) {
-      if (!classify(at, h)) {
-        at.landedSteep = true;
-        // Falling onto a steep face: slide down along it for what is left.
-        if (down - moved > 1e-5f) slide(at, Vector3::down() * (down - moved), false);
-      }
-    }
+    if (!h.object || Classify(at, h)) return;
+    at.landedSteep = true;
+    // Falling onto a steep face: slide down along it for what is left.
+    if (down - moved > 1e-5f) Slide(at, Vector3::down() * (down - moved), false);
+  }
+
+  Attempt Run(Vector3 from, bool allowStep) const {
+    Attempt at;
+    at.pos = from;
+    const bool mayStep = allowStep && walking && upMove <= 0 && cc.isGrounded();
+    const float stepDone = UpPass(at, mayStep ? std::max(cc.stepOffset, 0.0f) : 0.0f);
+    at.stepped = stepDone > 0;
+    if (walking) Slide(at, horizontal, true);
+    DownPass(at, stepDone + downMove);
     return at;
-  };
+  }
+};
 
-  Attempt result = run(true);
-  if (result.stepped && result.landedSteep) result = run(false);
-
-  tr.setOrigin(ToBt(result.pos));
-  me->setWorldTransform(tr);
-  Transform* t = cc.transform();
-  t->setPosition(t->position() + (result.pos - start));
-  world_->updateSingleAabb(me);
-  self->version = t->version();
-
-  cc.collisionFlags_ = result.flags;
-  const float dt = Time::inFixedStep ? Time::fixedDeltaTime : Time::deltaTime;
-  cc.velocity_ = dt > 0 ? (result.pos - start) / dt : Vector3::zero();
-
-  // One report per collider hit, after the move, so handlers see the capsule where it ended.
+// One report per collider hit, after the move, so handlers see the capsule where it ended.
+void ReportHits(CharacterController& cc, const std::vector<Hit>& hits) {
   std::vector<std::pair<Ref<Collider>, Hit>> reports;
-  for (const Hit& h : result.hits) {
+  for (const Hit& h : hits) {
     Body* b = BodyOfObject(h.object);
     Collider* c = b ? b->ColliderAt(h.child) : nullptr;
     if (!c) continue;
@@ -291,6 +289,40 @@ CollisionFlags PhysicsSystem::Move(CharacterController& cc, Vector3 displacement
     hit.moveLength = h.moveLength;
     cc.gameObject()->SendControllerColliderHit(hit);
   }
+}
+
+}  // namespace
+
+CollisionFlags PhysicsSystem::Move(CharacterController& cc, Vector3 displacement) {
+  Sync();
+  Body* self = nullptr;
+  if (auto it = bodies_.find(cc.gameObject()); it != bodies_.end())
+    for (auto& b : it->second)
+      if (b->kind == Body::Controller && b->colliders[0] == &cc) self = b.get();
+  if (!self || !std::isfinite(displacement.x) || !std::isfinite(displacement.y) || !std::isfinite(displacement.z)) {
+    cc.velocity_ = Vector3::zero();
+    return CollisionFlags::None;
+  }
+  CapsuleMove move(*world_, self->object.get(), cc, displacement);
+  const WorldCapsule cap = ControllerInWorld(cc);
+  const Vector3 start = (cap.a + cap.b) * 0.5f;
+  const Vector3 pos = move.Recover(start);
+  move.footStart = pos.y - 0.5f * (cap.b - cap.a).magnitude() - cap.radius;
+
+  Attempt result = move.Run(pos, true);
+  // A step that lands on ground too steep to stand on is taken back.
+  if (result.stepped && result.landedSteep) result = move.Run(pos, false);
+
+  move.Place(result.pos);
+  Transform* t = cc.transform();
+  t->setPosition(t->position() + (result.pos - start));
+  world_->updateSingleAabb(self->object.get());
+  self->version = t->version();
+
+  cc.collisionFlags_ = result.flags;
+  const float dt = Time::inFixedStep ? Time::fixedDeltaTime : Time::deltaTime;
+  cc.velocity_ = dt > 0 ? (result.pos - start) / dt : Vector3::zero();
+  ReportHits(cc, result.hits);
   return result.flags;
 }
 

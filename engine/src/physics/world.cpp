@@ -6,8 +6,11 @@
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <unordered_set>
 
 #include "engine/log.h"
+#include "engine/time.h"
+#include "core/transform_watch.h"
 #include "physics/shapes.h"
 
 namespace engine {
@@ -39,6 +42,8 @@ bool HasDestroyRequest(const SceneObject* o) {
   return false;
 }
 
+float Square(float v) { return v * v; }
+
 float Damping(float perSecond) { return 1.0f - std::exp(-std::max(0.0f, perSecond)); }
 
 // Wakes the simulated bodies near something that code just moved (a door swinging into a box).
@@ -59,63 +64,43 @@ bool ShapeKey::operator==(const ShapeKey& o) const {
          std::memcmp(f, o.f, sizeof f) == 0;
 }
 
-int KindOf(const Collider& c) {
-  if (dynamic_cast<const BoxCollider*>(&c)) return ShapeKey::kBox;
-  if (dynamic_cast<const SphereCollider*>(&c)) return ShapeKey::kSphere;
-  if (dynamic_cast<const CapsuleCollider*>(&c)) return ShapeKey::kCapsule;
-  if (dynamic_cast<const MeshCollider*>(&c)) return ShapeKey::kMesh;
-  if (dynamic_cast<const CharacterController*>(&c)) return ShapeKey::kController;
-  return -1;
-}
-
-// Called for every collider on every sync: the kind is known, so no casts are tried.
-ShapeKey KeyOf(const Collider& c, int kind) {
+// Called for every moving collider on every sync: plain field reads, no casts tried.
+ShapeKey KeyOf(const Collider& c) {
+  using Kind = Collider::ShapeKind;
   ShapeKey k;
-  k.kind = kind;
+  k.kind = c.shapeKind();
   k.trigger = c.isTrigger;
   auto put = [&](int at, Vector3 v) {
     k.f[at] = v.x;
     k.f[at + 1] = v.y;
     k.f[at + 2] = v.z;
   };
-  switch (kind) {
-    case ShapeKey::kBox: {
-      auto& b = static_cast<const BoxCollider&>(c);
-      put(0, b.center);
-      put(3, b.size);
-      break;
-    }
-    case ShapeKey::kSphere: {
-      auto& s = static_cast<const SphereCollider&>(c);
-      put(0, s.center);
-      k.f[3] = s.radius;
-      break;
-    }
-    case ShapeKey::kCapsule: {
+  put(0, c.localCenter());
+  switch (k.kind) {
+    case Kind::Box: put(3, static_cast<const BoxCollider&>(c).size); break;
+    case Kind::Sphere: k.f[3] = static_cast<const SphereCollider&>(c).radius; break;
+    case Kind::Capsule: {
       auto& cap = static_cast<const CapsuleCollider&>(c);
-      put(0, cap.center);
       k.f[3] = cap.radius;
       k.f[4] = cap.height;
       k.f[5] = static_cast<float>(cap.direction);
       break;
     }
-    case ShapeKey::kMesh: {
+    case Kind::Mesh: {
       auto& m = static_cast<const MeshCollider&>(c);
       k.data = m.vertices.data();
-      k.f[0] = static_cast<float>(m.meshVersion());
+      k.f[3] = static_cast<float>(m.meshVersion());
       k.n1 = m.vertices.size();
       k.n2 = m.triangles.size();
       break;
     }
-    case ShapeKey::kController: {
+    case Kind::Controller: {
       auto& cc = static_cast<const CharacterController&>(c);
       k.trigger = false;
-      put(0, cc.center);
       k.f[3] = cc.radius;
       k.f[4] = cc.height;
       break;
     }
-    default: break;
   }
   return k;
 }
@@ -131,11 +116,22 @@ Collider* Body::ColliderAt(int childIndex) const {
 
 }  // namespace physics_detail
 
+bool TriggerAwareDispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
+  Body* ba = BodyOfObject(a);
+  Body* bb = BodyOfObject(b);
+  const bool trigger = (ba && ba->trigger) || (bb && bb->trigger);
+  if (trigger != triggersOnly) return false;
+  if (!trigger) return btCollisionDispatcher::needsCollision(a, b);
+  // A trigger pair counts when one side moves; a sleeping body inside a trigger still stays.
+  return ba && bb && ba->owner != bb->owner && (ba->moving || bb->moving) && !ba->colliders.empty() &&
+         !bb->colliders.empty();
+}
+
 // ---- lifetime ----
 
 PhysicsSystem::PhysicsSystem() {
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
-  dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+  dispatcher_ = std::make_unique<TriggerAwareDispatcher>(config_.get());
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
   world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
@@ -162,7 +158,7 @@ PhysicsSystem::~PhysicsSystem() {
 void PhysicsSystem::ColliderChanged(Collider& c) {
   if (std::find(colliders_.begin(), colliders_.end(), &c) == colliders_.end()) colliders_.push_back(&c);
   c.system_ = this;
-  if (dynamic_cast<CharacterController*>(&c)) MarkSubtreeDirty(c.gameObject());
+  if (c.shapeKind() == Collider::ShapeKind::Controller) MarkSubtreeDirty(c.gameObject());
   else MarkDirty(c.gameObject());
 }
 
@@ -170,7 +166,7 @@ void PhysicsSystem::ColliderRemoved(Collider& c) {
   DropPairsOf(&c);
   if (c.gameObject()) {
     RemoveBodies(c.gameObject());
-    if (dynamic_cast<CharacterController*>(&c)) MarkSubtreeDirty(c.gameObject());
+    if (c.shapeKind() == Collider::ShapeKind::Controller) MarkSubtreeDirty(c.gameObject());
     else MarkDirty(c.gameObject());
   }
   colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), &c), colliders_.end());
@@ -231,58 +227,69 @@ void PhysicsSystem::RemoveBodies(SceneObject* obj) {
       if (b->rigidbody->body_ == b->object.get()) b->rigidbody->body_ = nullptr;
     }
     world_->removeCollisionObject(b->object.get());
+    if (b->kind != Body::Single || b->moving) moving_.erase(std::remove(moving_.begin(), moving_.end(), b.get()), moving_.end());
   }
   bodies_.erase(it);
+  TransformWatch::Watch(*obj->transform(), false);
 }
 
 std::unique_ptr<btCollisionShape> PhysicsSystem::MakeShape(Body& body, const Collider& c, bool inCompound) {
-  Vector3 sc = AbsV(c.transform()->lossyScale());
-  std::unique_ptr<btCollisionShape> s;
-  if (auto* box = dynamic_cast<const BoxCollider*>(&c)) {
-    Vector3 h = Vector3::Scale(AbsV(box->size), sc) * 0.5f;
-    h = Vector3::Max(h, Vector3::one() * 1e-3f);
-    auto b = std::make_unique<btBoxShape>(ToBt(h));
-    // The default margin would swallow a thin panel.
-    b->setMargin(std::min(0.04f, 0.5f * std::min({h.x, h.y, h.z})));
-    s = std::move(b);
-  } else if (auto* sp = dynamic_cast<const SphereCollider*>(&c)) {
-    s = std::make_unique<btSphereShape>(std::max(1e-4f, SphereInWorld(*sp).radius));
-  } else if (auto* cap = dynamic_cast<const CapsuleCollider*>(&c)) {
-    WorldCapsule w = CapsuleInWorld(*cap);
-    float r = std::max(1e-4f, w.radius), len = (w.b - w.a).magnitude();
-    switch (std::clamp(cap->direction, 0, 2)) {
-      case 0: s = std::make_unique<btCapsuleShapeX>(r, len); break;
-      case 2: s = std::make_unique<btCapsuleShapeZ>(r, len); break;
-      default: s = std::make_unique<btCapsuleShape>(r, len); break;
+  using Kind = Collider::ShapeKind;
+  const Vector3 sc = AbsV(c.transform()->lossyScale());
+  switch (c.shapeKind()) {
+    case Kind::Box: {
+      Vector3 h = Vector3::Scale(AbsV(static_cast<const BoxCollider&>(c).size), sc) * 0.5f;
+      h = Vector3::Max(h, Vector3::one() * 1e-3f);
+      auto b = std::make_unique<btBoxShape>(ToBt(h));
+      // The default margin would swallow a thin panel.
+      b->setMargin(std::min(0.04f, 0.5f * std::min({h.x, h.y, h.z})));
+      return b;
     }
-  } else if (auto* cc = dynamic_cast<const CharacterController*>(&c)) {
-    WorldCapsule w = ControllerInWorld(*cc);
-    s = std::make_unique<btCapsuleShape>(std::max(1e-4f, w.radius), (w.b - w.a).magnitude());
-  } else if (auto* m = dynamic_cast<const MeshCollider*>(&c)) {
-    if (inCompound) return nullptr;
-    std::string err = m->Validate();
-    if (!err.empty()) {
-      Log::Error("MeshCollider on \"" + c.gameObject()->path() + "\": " + err + "; it takes no part in physics");
-      return nullptr;
+    case Kind::Sphere:
+      return std::make_unique<btSphereShape>(std::max(1e-4f, SphereInWorld(static_cast<const SphereCollider&>(c)).radius));
+    case Kind::Capsule: {
+      auto& cap = static_cast<const CapsuleCollider&>(c);
+      const WorldCapsule w = CapsuleInWorld(cap);
+      const float r = std::max(1e-4f, w.radius), len = (w.b - w.a).magnitude();
+      switch (std::clamp(cap.direction, 0, 2)) {
+        case 0: return std::make_unique<btCapsuleShapeX>(r, len);
+        case 2: return std::make_unique<btCapsuleShapeZ>(r, len);
+        default: return std::make_unique<btCapsuleShape>(r, len);
+      }
     }
-    if (m->triangles.empty()) return nullptr;
-    Vector3 signedScale = c.transform()->lossyScale();
-    body.meshVertices.clear();
-    for (const Vector3& v : m->vertices) body.meshVertices.push_back(ToBt(Vector3::Scale(v, signedScale)));
-    body.meshIndices = m->triangles;
-    body.meshData = std::make_unique<btTriangleIndexVertexArray>(
-        static_cast<int>(body.meshIndices.size() / 3), body.meshIndices.data(), static_cast<int>(3 * sizeof(int)),
-        static_cast<int>(body.meshVertices.size()), const_cast<btScalar*>(&body.meshVertices[0][0]),
-        static_cast<int>(sizeof(btVector3)));
-    s = std::make_unique<btBvhTriangleMeshShape>(body.meshData.get(), true);
+    case Kind::Controller: {
+      const WorldCapsule w = ControllerInWorld(static_cast<const CharacterController&>(c));
+      return std::make_unique<btCapsuleShape>(std::max(1e-4f, w.radius), (w.b - w.a).magnitude());
+    }
+    case Kind::Mesh: return inCompound ? nullptr : MakeMeshShape(body, static_cast<const MeshCollider&>(c));
   }
-  return s;
+  return nullptr;
+}
+
+std::unique_ptr<btCollisionShape> PhysicsSystem::MakeMeshShape(Body& body, const MeshCollider& m) {
+  std::string err = m.Validate();
+  if (!err.empty()) {
+    Log::Error("MeshCollider on \"" + m.gameObject()->path() + "\": " + err + "; it takes no part in physics");
+    return nullptr;
+  }
+  if (m.triangles.empty()) return nullptr;
+  const Vector3 signedScale = m.transform()->lossyScale();
+  body.meshVertices.clear();
+  for (const Vector3& v : m.vertices) body.meshVertices.push_back(ToBt(Vector3::Scale(v, signedScale)));
+  body.meshIndices = m.triangles;
+  body.meshData = std::make_unique<btTriangleIndexVertexArray>(
+      static_cast<int>(body.meshIndices.size() / 3), body.meshIndices.data(), static_cast<int>(3 * sizeof(int)),
+      static_cast<int>(body.meshVertices.size()), const_cast<btScalar*>(&body.meshVertices[0][0]),
+      static_cast<int>(sizeof(btVector3)));
+  return std::make_unique<btBvhTriangleMeshShape>(body.meshData.get(), true);
 }
 
 void PhysicsSystem::AddBody(std::unique_ptr<Body> body, int group, int mask) {
   body->object->setUserPointer(body.get());
   if (btRigidBody* r = body->rigid()) world_->addRigidBody(r, group, mask);
   else world_->addCollisionObject(body->object.get(), group, mask);
+  if (body->kind != Body::Single || body->moving) moving_.push_back(body.get());
+  TransformWatch::Watch(*body->owner->transform(), true);
   bodies_[body->owner].push_back(std::move(body));
 }
 
@@ -301,16 +308,10 @@ void PhysicsSystem::PlaceFromTransform(Body& b) {
       tr.setOrigin(ToBt(t->position()));
       tr.setRotation(ToBt(t->rotation()));
       break;
-    case Body::Single: {
-      const Collider* c = b.colliders[0];
-      Vector3 centre;
-      if (auto* box = dynamic_cast<const BoxCollider*>(c)) centre = box->center;
-      else if (auto* s = dynamic_cast<const SphereCollider*>(c)) centre = s->center;
-      else if (auto* cap = dynamic_cast<const CapsuleCollider*>(c)) centre = cap->center;
-      tr.setOrigin(ToBt(t->TransformPoint(centre)));
+    case Body::Single:
+      tr.setOrigin(ToBt(t->TransformPoint(b.colliders[0]->localCenter())));
       tr.setRotation(ToBt(t->rotation()));
       break;
-    }
   }
   b.object->setWorldTransform(tr);
   if (btRigidBody* r = b.rigid()) {
@@ -350,98 +351,96 @@ void PhysicsSystem::ApplyBodySettings(Body& b) {
 void PhysicsSystem::Rebuild(SceneObject* obj) {
   RemoveBodies(obj);
   if (!obj->alive() || !obj->activeInHierarchy()) return;
-  Rigidbody* rb = obj->GetComponent<Rigidbody>();
-  bool moving = obj->GetComponentInParent<Rigidbody>() || obj->GetComponentInParent<CharacterController>();
-  std::vector<Collider*> colliders = obj->GetComponents<Collider>();
   std::vector<Collider*> inCompound;
+  if (Rigidbody* rb = obj->GetComponent<Rigidbody>()) AddRigidBody(obj, *rb, inCompound);
+  const bool moving = obj->GetComponentInParent<Rigidbody>() || obj->GetComponentInParent<CharacterController>();
+  for (Collider* c : obj->GetComponents<Collider>())
+    if (c->enabled() && std::find(inCompound.begin(), inCompound.end(), c) == inCompound.end())
+      AddColliderBody(obj, *c, moving);
+}
 
-  if (rb) {
-    auto body = std::make_unique<Body>();
-    body->owner = obj;
-    body->parentAtBuild = obj->transform()->parent();
-    body->rigidbody = rb;
-    body->rbKinematic = rb->isKinematic;
-    body->kind = rb->isKinematic ? Body::Kinematic : Body::Dynamic;
-    body->moving = true;
-    body->scale = obj->transform()->lossyScale();
-    auto compound = std::make_unique<btCompoundShape>();
-    for (Collider* c : colliders) {
-      bool convex = dynamic_cast<BoxCollider*>(c) || dynamic_cast<SphereCollider*>(c) || dynamic_cast<CapsuleCollider*>(c);
-      if (!convex || !c->enabled() || c->isTrigger) continue;
-      auto s = MakeShape(*body, *c, true);
-      if (!s) continue;
-      Vector3 centre;
-      if (auto* box = dynamic_cast<BoxCollider*>(c)) centre = box->center;
-      else if (auto* sp = dynamic_cast<SphereCollider*>(c)) centre = sp->center;
-      else centre = static_cast<CapsuleCollider*>(c)->center;
-      btTransform local;
-      local.setIdentity();
-      local.setOrigin(ToBt(Vector3::Scale(centre, body->scale)));
-      compound->addChildShape(local, s.get());
-      body->children.push_back(std::move(s));
-      body->colliders.push_back(c);
-      body->keys.push_back(KeyOf(*c, KindOf(*c)));
-      inCompound.push_back(c);
-    }
-    btRigidBody::btRigidBodyConstructionInfo info(rb->isKinematic ? 0.0f : std::max(rb->mass, 1e-4f), nullptr,
-                                                  compound.get());
-    info.m_friction = kFriction;
-    body->shape = std::move(compound);
-    auto r = std::make_unique<btRigidBody>(info);
-    r->setFlags(r->getFlags() | BT_DISABLE_WORLD_GRAVITY);
-    if (body->colliders.empty()) r->setCollisionFlags(r->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
-    if (rb->isKinematic) {
-      r->setCollisionFlags(r->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
-      r->setActivationState(DISABLE_DEACTIVATION);
-    }
-    body->object = std::move(r);
-    Body& ref = *body;
-    btRigidBody* rr = ref.rigid();
-    rb->body_ = rr;
-    AddBody(std::move(body), rb->isKinematic ? kGroupMoving : kGroupDynamic,
-            MaskFor(rb->isKinematic ? kGroupMoving : kGroupDynamic));
-    PlaceFromTransform(ref);
-    if (!rb->isKinematic) {
-      ApplyBodySettings(ref);
-      rr->setLinearVelocity(ToBt(rb->pendingVelocity_));
-      rr->setAngularVelocity(ToBt(rb->pendingAngular_));
-    }
-    rb->pendingVelocity_ = rb->pendingAngular_ = Vector3::zero();
-  }
-
-  for (Collider* c : colliders) {
-    if (!c->enabled() || std::find(inCompound.begin(), inCompound.end(), c) != inCompound.end()) continue;
-    auto body = std::make_unique<Body>();
-    body->owner = obj;
-    body->parentAtBuild = obj->transform()->parent();
-    body->scale = obj->transform()->lossyScale();
+// The object's enabled solid boxes, spheres and capsules become one simulated (or kinematic)
+// compound; its other colliders get bodies of their own that ride along.
+void PhysicsSystem::AddRigidBody(SceneObject* obj, Rigidbody& rb, std::vector<Collider*>& inCompound) {
+  auto body = std::make_unique<Body>();
+  body->owner = obj;
+  body->parentAtBuild = obj->transform()->parent();
+  body->rigidbody = &rb;
+  body->rbKinematic = rb.isKinematic;
+  body->kind = rb.isKinematic ? Body::Kinematic : Body::Dynamic;
+  body->moving = true;
+  body->scale = obj->transform()->lossyScale();
+  auto compound = std::make_unique<btCompoundShape>();
+  for (Collider* c : obj->GetComponents<Collider>()) {
+    if (!c->isConvexPrimitive() || !c->enabled() || c->isTrigger) continue;
+    auto s = MakeShape(*body, *c, true);
+    if (!s) continue;
+    btTransform local;
+    local.setIdentity();
+    local.setOrigin(ToBt(Vector3::Scale(c->localCenter(), body->scale)));
+    compound->addChildShape(local, s.get());
+    body->children.push_back(std::move(s));
     body->colliders.push_back(c);
-    body->keys.push_back(KeyOf(*c, KindOf(*c)));
-    bool isController = dynamic_cast<CharacterController*>(c) != nullptr;
-    body->kind = isController ? Body::Controller : Body::Single;
-    body->trigger = !isController && c->isTrigger;
-    body->moving = moving || isController;
-    body->shape = MakeShape(*body, *c, false);
-    if (!body->shape) continue;
-    body->object = std::make_unique<btCollisionObject>();
-    body->object->setCollisionShape(body->shape.get());
-    body->object->setFriction(kFriction);
-    int flags = body->object->getCollisionFlags();
-    if (body->trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-    if (body->moving) {
-      flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
-      body->object->setActivationState(DISABLE_DEACTIVATION);
-    } else {
-      flags |= btCollisionObject::CF_STATIC_OBJECT;
-      body->object->setActivationState(ISLAND_SLEEPING);
-    }
-    body->object->setCollisionFlags(flags);
-    int group = body->trigger ? (body->moving ? kGroupMovingTrigger : kGroupStaticTrigger)
-                              : (body->moving ? kGroupMoving : kGroupStatic);
-    Body& ref = *body;
-    AddBody(std::move(body), group, MaskFor(group));
-    PlaceFromTransform(ref);
+    body->keys.push_back(KeyOf(*c));
+    inCompound.push_back(c);
   }
+  btRigidBody::btRigidBodyConstructionInfo info(rb.isKinematic ? 0.0f : std::max(rb.mass, 1e-4f), nullptr,
+                                                compound.get());
+  info.m_friction = kFriction;
+  body->shape = std::move(compound);
+  auto r = std::make_unique<btRigidBody>(info);
+  r->setFlags(r->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  if (body->colliders.empty()) r->setCollisionFlags(r->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+  if (rb.isKinematic) {
+    r->setCollisionFlags(r->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+    r->setActivationState(DISABLE_DEACTIVATION);
+  }
+  body->object = std::move(r);
+  Body& ref = *body;
+  btRigidBody* rr = ref.rigid();
+  rb.body_ = rr;
+  const int group = rb.isKinematic ? kGroupMoving : kGroupDynamic;
+  AddBody(std::move(body), group, MaskFor(group));
+  PlaceFromTransform(ref);
+  if (!rb.isKinematic) {
+    ApplyBodySettings(ref);
+    rr->setLinearVelocity(ToBt(rb.pendingVelocity_));
+    rr->setAngularVelocity(ToBt(rb.pendingAngular_));
+  }
+  rb.pendingVelocity_ = rb.pendingAngular_ = Vector3::zero();
+}
+
+void PhysicsSystem::AddColliderBody(SceneObject* obj, Collider& c, bool moving) {
+  auto body = std::make_unique<Body>();
+  body->owner = obj;
+  body->parentAtBuild = obj->transform()->parent();
+  body->scale = obj->transform()->lossyScale();
+  body->colliders.push_back(&c);
+  body->keys.push_back(KeyOf(c));
+  const bool isController = c.shapeKind() == Collider::ShapeKind::Controller;
+  body->kind = isController ? Body::Controller : Body::Single;
+  body->trigger = !isController && c.isTrigger;
+  body->moving = moving || isController;
+  body->shape = MakeShape(*body, c, false);
+  if (!body->shape) return;
+  body->object = std::make_unique<btCollisionObject>();
+  body->object->setCollisionShape(body->shape.get());
+  body->object->setFriction(kFriction);
+  int flags = body->object->getCollisionFlags();
+  if (body->trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  if (body->moving) {
+    flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    body->object->setActivationState(DISABLE_DEACTIVATION);
+  } else {
+    flags |= btCollisionObject::CF_STATIC_OBJECT;
+    body->object->setActivationState(ISLAND_SLEEPING);
+  }
+  body->object->setCollisionFlags(flags);
+  const int group = body->trigger ? (body->moving ? kGroupMovingTrigger : kGroupStaticTrigger)
+                                  : (body->moving ? kGroupMoving : kGroupStatic);
+  Body& ref = *body;
+  AddBody(std::move(body), group, MaskFor(group));
+  PlaceFromTransform(ref);
 }
 
 bool PhysicsSystem::NeedsRebuild(const Body& b) const {
@@ -450,51 +449,76 @@ bool PhysicsSystem::NeedsRebuild(const Body& b) const {
   for (size_t i = 0; i < b.colliders.size(); ++i) {
     const Collider* c = b.colliders[i];
     // Switching on and off arrives as events; only the plain fields need a look.
-    if (!(KeyOf(*c, b.keys[i].kind) == b.keys[i])) return true;
+    if (!(KeyOf(*c) == b.keys[i])) return true;
   }
   if (b.rigidbody && b.rigidbody->isKinematic != b.rbKinematic) return true;
-  // A trigger flag turned on in a rigid body's collider moves it out of the compound.
-  if (b.rigidbody)
-    for (Collider* c : b.owner->GetComponents<Collider>())
-      if (c->enabled() && !c->isTrigger &&
-          std::find(b.colliders.begin(), b.colliders.end(), c) == b.colliders.end() &&
-          (dynamic_cast<BoxCollider*>(c) || dynamic_cast<SphereCollider*>(c) || dynamic_cast<CapsuleCollider*>(c)))
-        return true;
+  // A rigid body's trigger that turns solid is a body of its own whose key changes, which
+  // rebuilds the whole object, compound included: nothing to look for here.
   if (t->version() != b.version && !(t->lossyScale() == b.scale)) return true;
   return false;
 }
 
 // ---- keeping up with the scene ----
 
-void PhysicsSystem::Sync() {
+void PhysicsSystem::Sync(bool full) {
   if (syncing_) return;
   syncing_ = true;
   std::vector<SceneObject*> todo;
+  std::unordered_set<SceneObject*> seen;
+  auto add = [&](SceneObject* o) {
+    if (seen.insert(o).second) todo.push_back(o);
+  };
   for (auto& r : dirty_)
-    if (SceneObject* o = r.get(); o && std::find(todo.begin(), todo.end(), o) == todo.end()) todo.push_back(o);
+    if (SceneObject* o = r.get()) add(o);
   dirty_.clear();
-  for (auto& [obj, list] : bodies_)
+
+  // What may need a rebuild: moved objects (a new parent or scale), every moving body (its plain
+  // fields), and on a full sync everything.
+  moved_.clear();
+  TransformWatch::TakeMoved(moved_);
+  auto check = [&](const std::vector<std::unique_ptr<Body>>& list) {
     for (auto& b : list)
-      if (NeedsRebuild(*b) && std::find(todo.begin(), todo.end(), obj) == todo.end()) {
-        todo.push_back(obj);
-        break;
+      if (NeedsRebuild(*b)) {
+        add(b->owner);
+        return;
       }
+  };
+  for (Transform* t : moved_)
+    if (auto it = bodies_.find(t->gameObject()); it != bodies_.end()) check(it->second);
+  // Plain fields of moving bodies are compared once a frame and around every physics step, so
+  // a burst of ray casts pays nothing for the doors.
+  if (full || Time::inFixedStep || fieldsCheckedFrame_ != Time::frameCount) {
+    fieldsCheckedFrame_ = Time::frameCount;
+    for (Body* b : moving_)
+      if (NeedsRebuild(*b)) add(b->owner);
+  }
+  if (full)
+    for (auto& [obj, list] : bodies_) check(list);
   for (SceneObject* o : todo) Rebuild(o);
 
-  for (auto& [obj, list] : bodies_)
-    for (auto& b : list) {
-      ApplyBodySettings(*b);
-      if (obj->transform()->version() == b->version) continue;
-      PlaceFromTransform(*b);
-      if (b->kind == Body::Dynamic) {
-        b->object->activate(true);
-      } else {
-        btVector3 lo, hi;
-        b->object->getCollisionShape()->getAabb(b->object->getWorldTransform(), lo, hi);
-        WakeCallback wake;
-        broadphase_->aabbTest(lo, hi, wake);
-      }
+  auto follow = [&](Body& b) {
+    if (b.owner->transform()->version() == b.version) return;
+    PlaceFromTransform(b);
+    if (b.kind == Body::Dynamic) {
+      b.object->activate(true);
+    } else if (!b.trigger) {
+      // Something solid moved by code (a door) wakes the bodies it may now touch.
+      btVector3 lo, hi;
+      b.object->getCollisionShape()->getAabb(b.object->getWorldTransform(), lo, hi);
+      WakeCallback wake;
+      broadphase_->aabbTest(lo, hi, wake);
     }
+  };
+  for (Body* b : moving_) {
+    ApplyBodySettings(*b);
+    follow(*b);
+  }
+  for (Transform* t : moved_)
+    if (auto it = bodies_.find(t->gameObject()); it != bodies_.end())
+      for (auto& b : it->second) follow(*b);
+  if (full)
+    for (auto& [obj, list] : bodies_)
+      for (auto& b : list) follow(*b);
   syncing_ = false;
 }
 
@@ -502,6 +526,18 @@ void PhysicsSystem::Sync() {
 
 void PhysicsSystem::FixedStep(float dt) {
   Sync();
+  // The library's step walks every collision object (boxes, islands); with no simulated body
+  // awake there is nothing for it to move, so a house of static walls costs nothing here.
+  // Whatever code moves wakes the bodies it may touch (Sync), so a sleeping crate still gets
+  // pushed.
+  const bool awake = std::any_of(moving_.begin(), moving_.end(),
+                                 [](const Body* b) { return b->kind == Body::Dynamic && b->object->isActive(); });
+  if (!awake) {
+    // As the step would: a kinematic body's velocity is measured from its pose one step ago.
+    for (Body* b : moving_)
+      if (b->kind == Body::Kinematic) b->rigid()->saveKinematicState(dt);
+    return;
+  }
   world_->stepSimulation(dt, 0, dt);
   for (auto& [obj, list] : bodies_)
     for (auto& b : list) {
@@ -514,48 +550,39 @@ void PhysicsSystem::FixedStep(float dt) {
 
 namespace {
 
-// Which collider pairs of two objects overlap, by compound child index.
-struct OverlapCallback : btCollisionWorld::ContactResultCallback {
-  const btCollisionObject* a;
-  std::set<std::pair<int, int>> hits;
-  explicit OverlapCallback(const btCollisionObject* objA) : a(objA) {}
-  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
-                           const btCollisionObjectWrapper*, int, int index1) override {
-    if (cp.getDistance() > 0) return 0;
-    if (w0->getCollisionObject() == a) hits.insert({index0, index1});
-    else hits.insert({index1, index0});
-    return 0;
-  }
-};
-
 enum EventKind { kEnter, kStay, kExit };
 
 }  // namespace
 
 void PhysicsSystem::AfterFixedStep(float) {
   Sync();
-  world_->updateAabbs();
+  // The step moved the simulated bodies after it had found its pairs: bring their boxes and the
+  // pair cache up to date, then run the narrow phase of the trigger pairs alone.
+  for (Body* b : moving_)
+    if (b->kind == Body::Dynamic && b->object->isActive()) world_->updateSingleAabb(b->object.get());
   world_->computeOverlappingPairs();
+  dispatcher_->triggersOnly = true;
+  dispatcher_->dispatchAllCollisionPairs(broadphase_->getOverlappingPairCache(), world_->getDispatchInfo(),
+                                         dispatcher_.get());
+  dispatcher_->triggersOnly = false;
 
   std::map<PairKey, Pair> current;
-  btBroadphasePairArray& arr = broadphase_->getOverlappingPairCache()->getOverlappingPairArray();
-  for (int i = 0; i < arr.size(); ++i) {
-    auto* oa = static_cast<btCollisionObject*>(arr[i].m_pProxy0->m_clientObject);
-    auto* ob = static_cast<btCollisionObject*>(arr[i].m_pProxy1->m_clientObject);
-    Body* ba = BodyOfObject(oa);
-    Body* bb = BodyOfObject(ob);
-    if (!ba || !bb || ba->owner == bb->owner) continue;
-    if (!ba->trigger && !bb->trigger) continue;
+  const int manifolds = dispatcher_->getNumManifolds();
+  for (int m = 0; m < manifolds; ++m) {
+    const btPersistentManifold* mf = dispatcher_->getManifoldByIndexInternal(m);
+    Body* ba = BodyOfObject(mf->getBody0());
+    Body* bb = BodyOfObject(mf->getBody1());
+    if (!ba || !bb || (!ba->trigger && !bb->trigger) || ba->owner == bb->owner) continue;
     if (!ba->moving && !bb->moving) continue;
-    if (ba->colliders.empty() || bb->colliders.empty()) continue;
-    OverlapCallback cb(oa);
-    world_->contactPairTest(oa, ob, cb);
-    for (auto [ia, ib] : cb.hits) {
-      Collider* ca = ba->ColliderAt(ia);
-      Collider* cb2 = bb->ColliderAt(ib);
-      if (!ca || !cb2 || (!ca->isTrigger && !cb2->isTrigger) || ca == cb2) continue;
-      if (ca->instanceId() > cb2->instanceId()) std::swap(ca, cb2);
-      current[{ca->instanceId(), cb2->instanceId()}] = Pair{ca, cb2};
+    for (int p = 0; p < mf->getNumContacts(); ++p) {
+      const btManifoldPoint& cp = mf->getContactPoint(p);
+      if (cp.getDistance() > 0) continue;
+      // Compound children are named by the point's index on that side; a single shape by -1.
+      Collider* ca = ba->ColliderAt(ba->rigid() ? cp.m_index0 : -1);
+      Collider* cb = bb->ColliderAt(bb->rigid() ? cp.m_index1 : -1);
+      if (!ca || !cb || (!ca->isTrigger && !cb->isTrigger) || ca == cb) continue;
+      if (ca->instanceId() > cb->instanceId()) std::swap(ca, cb);
+      current.try_emplace({ca->instanceId(), cb->instanceId()}, Pair{ca, cb});
     }
   }
 
@@ -613,25 +640,22 @@ void PhysicsSystem::EndOfFrame() {
 namespace {
 
 struct RayCallback : btCollisionWorld::RayResultCallback {
-  int layerMask;
-  bool hitTriggers;
-  bool collectAll;
-  Vector3 origin, dir;
-  float length;
+  int layerMask = 0;
+  bool hitTriggers = false;
   struct Hit {
     Collider* collider;
     float fraction;
     Vector3 normal;
   };
-  std::vector<Hit> hits;
+  Hit nearest{nullptr, 1, {}};
+  std::vector<Hit>* all = nullptr;  // every collider's nearest hit, when asked
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     Body* b = BodyOfObject(static_cast<btCollisionObject*>(proxy->m_clientObject));
     if (!b || b->colliders.empty()) return false;
     if (b->trigger && !hitTriggers) return false;
     int layer = b->owner->layer();
-    if (layer < 0 || layer > 31 || !(layerMask & (1 << layer))) return false;
-    return true;
+    return layer >= 0 && layer <= 31 && (layerMask & (1 << layer));
   }
 
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
@@ -643,18 +667,17 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                      : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     if (n.length2() > 0) n.normalize();
-    float f = r.m_hitFraction;
-    if (collectAll) {
-      auto it = std::find_if(hits.begin(), hits.end(), [&](const Hit& h) { return h.collider == c; });
-      if (it == hits.end()) hits.push_back({c, f, FromBt(n)});
-      else if (f < it->fraction) *it = {c, f, FromBt(n)};
-      m_collisionObject = r.m_collisionObject;
+    const Hit hit{c, r.m_hitFraction, FromBt(n)};
+    m_collisionObject = r.m_collisionObject;
+    if (all) {
+      auto it = std::find_if(all->begin(), all->end(), [&](const Hit& h) { return h.collider == c; });
+      if (it == all->end()) all->push_back(hit);
+      else if (hit.fraction < it->fraction) *it = hit;
       return m_closestHitFraction;
     }
-    hits.assign(1, {c, f, FromBt(n)});
-    m_closestHitFraction = f;
-    m_collisionObject = r.m_collisionObject;
-    return f;
+    nearest = hit;
+    m_closestHitFraction = hit.fraction;
+    return hit.fraction;
   }
 };
 
@@ -682,27 +705,27 @@ bool PhysicsSystem::Raycast(Vector3 origin, Vector3 direction, float maxDistance
   // An endless ray is cut where it leaves the box around everything in the world.
   btVector3 lo, hi;
   broadphase_->getBroadphaseAabb(lo, hi);
-  float reach = 0;
-  for (int i = 0; i < 8; ++i) {
-    Vector3 corner{(i & 1) ? hi.x() : lo.x(), (i & 2) ? hi.y() : lo.y(), (i & 4) ? hi.z() : lo.z()};
-    reach = std::max(reach, (corner - origin).magnitude());
-  }
-  float length = std::min(maxDistance, reach + 1.0f);
+  const float reach2 = Square(MaxAbs(lo.x() - origin.x, hi.x() - origin.x)) +
+                       Square(MaxAbs(lo.y() - origin.y, hi.y() - origin.y)) +
+                       Square(MaxAbs(lo.z() - origin.z, hi.z() - origin.z));
+  float length = maxDistance * maxDistance <= reach2 ? maxDistance : std::sqrt(reach2) + 1.0f;
 
   RayCallback cb;
   cb.layerMask = layerMask;
   cb.hitTriggers = triggers == QueryTriggerInteraction::Collide ||
                    (triggers == QueryTriggerInteraction::UseGlobal && Physics::queriesHitTriggers);
-  cb.collectAll = all != nullptr;
-  cb.origin = origin;
-  cb.dir = dir;
-  cb.length = length;
+  std::vector<RayCallback::Hit> hits;
+  if (all) cb.all = &hits;
   world_->rayTest(ToBt(origin), ToBt(origin + dir * length), cb);
-  if (cb.hits.empty()) return false;
-  std::sort(cb.hits.begin(), cb.hits.end(), [](auto& a, auto& b) { return a.fraction < b.fraction; });
-  if (closest) *closest = MakeHit(cb.hits[0].collider, origin, dir, cb.hits[0].fraction * length, cb.hits[0].normal);
-  if (all)
-    for (auto& h : cb.hits) all->push_back(MakeHit(h.collider, origin, dir, h.fraction * length, h.normal));
+  if (!all) {
+    if (!cb.nearest.collider) return false;
+    if (closest) *closest = MakeHit(cb.nearest.collider, origin, dir, cb.nearest.fraction * length, cb.nearest.normal);
+    return true;
+  }
+  if (hits.empty()) return false;
+  std::sort(hits.begin(), hits.end(), [](auto& a, auto& b) { return a.fraction < b.fraction; });
+  if (closest) *closest = MakeHit(hits[0].collider, origin, dir, hits[0].fraction * length, hits[0].normal);
+  for (auto& h : hits) all->push_back(MakeHit(h.collider, origin, dir, h.fraction * length, h.normal));
   return true;
 }
 
@@ -740,7 +763,7 @@ std::vector<RaycastHit> Physics::RaycastAll(Vector3 origin, Vector3 direction, f
   return out;
 }
 
-void Physics::SyncTransforms() { PhysicsSystem::Get().Sync(); }
+void Physics::SyncTransforms() { PhysicsSystem::Get().Sync(true); }
 
 // ---- components ----
 

@@ -27,16 +27,14 @@ namespace physics_detail {
 
 // The fields a shape was built from; a difference means the shape is rebuilt.
 struct ShapeKey {
-  enum { kBox, kSphere, kCapsule, kMesh, kController };
-  int kind = -1;
+  Collider::ShapeKind kind = Collider::ShapeKind::Box;
   bool trigger = false;
   float f[8] = {};
   const void* data = nullptr;
   size_t n1 = 0, n2 = 0;
   bool operator==(const ShapeKey& o) const;
 };
-int KindOf(const Collider& c);
-ShapeKey KeyOf(const Collider& c, int kind);
+ShapeKey KeyOf(const Collider& c);
 
 // One collision object in the world: a single collider, a controller, or a rigid body
 // with the colliders of its object as children of a compound.
@@ -90,14 +88,18 @@ class PhysicsSystem : public System {
   void RigidbodyChanged(Rigidbody& rb);
   void RigidbodyRemoved(Rigidbody& rb);
 
-  // Applies structural changes and follows every Transform that moved.
-  void Sync();
+  // Applies structural changes and follows every Transform that moved. Touches only what
+  // changed: the bodies of moved transforms, and the few moving bodies (whose plain fields are
+  // compared each time). `full` also compares every static collider's fields.
+  void Sync(bool full = false);
 
   bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
                QueryTriggerInteraction triggers, RaycastHit* closest, std::vector<RaycastHit>* all);
   CollisionFlags Move(CharacterController& cc, Vector3 displacement);
 
   btRigidBody* BodyOf(const Rigidbody& rb);
+  // The library's world, for measuring our calls against its own.
+  btCollisionWorld* collisionWorld() { return world_.get(); }
 
  private:
   using Body = physics_detail::Body;
@@ -110,25 +112,42 @@ class PhysicsSystem : public System {
   void MarkSubtreeDirty(SceneObject* obj);
   void RemoveBodies(SceneObject* obj);
   void Rebuild(SceneObject* obj);
+  // Rebuild's two kinds of body: the rigid body's compound, and a collider of its own.
+  void AddRigidBody(SceneObject* obj, Rigidbody& rb, std::vector<Collider*>& inCompound);
+  void AddColliderBody(SceneObject* obj, Collider& c, bool moving);
   void AddBody(std::unique_ptr<Body> body, int group, int mask);
   std::unique_ptr<btCollisionShape> MakeShape(Body& body, const Collider& c, bool inCompound);
+  std::unique_ptr<btCollisionShape> MakeMeshShape(Body& body, const MeshCollider& m);
   void PlaceFromTransform(Body& b);
   bool NeedsRebuild(const Body& b) const;
   void ApplyBodySettings(Body& b);
   void DropPairsOf(const Collider* c);
 
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
-  std::unique_ptr<btCollisionDispatcher> dispatcher_;
+  std::unique_ptr<class TriggerAwareDispatcher> dispatcher_;
   std::unique_ptr<btDbvtBroadphase> broadphase_;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
 
   std::unordered_map<SceneObject*, std::vector<std::unique_ptr<Body>>> bodies_;
+  std::vector<Body*> moving_;          // every body that is not a plain static collider
+  std::vector<Transform*> moved_;      // scratch: watched transforms that moved
   std::vector<Ref<SceneObject>> dirty_;
   std::vector<Collider*> colliders_;   // every registered collider (back pointers to clear)
   std::vector<Rigidbody*> rigidbodies_;
   std::map<PairKey, Pair> pairs_;      // overlapping trigger pairs, by instance ids
   bool syncing_ = false;
+  long long fieldsCheckedFrame_ = -1;  // frame whose moving bodies' fields were last compared
+};
+
+// Runs the narrow phase of solid pairs during the simulation step, and of trigger pairs only
+// when asked, once per step after it: each pair is computed once, by the library's own
+// persistent algorithms and contact manifolds.
+class TriggerAwareDispatcher : public btCollisionDispatcher {
+ public:
+  using btCollisionDispatcher::btCollisionDispatcher;
+  bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
+  bool triggersOnly = false;
 };
 
 }  // namespace engine

@@ -26,6 +26,8 @@ void SensitiveData::Reflect(engine::Reflector& r) {
   r.field("Sensitivity", Sensitivity);                                  // degrees per input unit, default 3
   r.field("RotateSpeedSmoothVertical", RotateSpeedSmoothVertical);      // per second, default 10
   r.field("RotateSpeedSmoothHorizontal", RotateSpeedSmoothHorizontal);  // per second, default 10
+  r.field("invertHorizontal", invertHorizontal);                        // default false
+  r.field("invertVertical", invertVertical);                            // default false
 }
 
 }  // namespace Tovik

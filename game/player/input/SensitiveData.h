@@ -13,6 +13,8 @@ class SensitiveData {
   float Sensitivity = 3.0f;                   // degrees per unit of raw look input
   float RotateSpeedSmoothVertical = 10.0f;    // camera pitch smoothing; 0 snaps
   float RotateSpeedSmoothHorizontal = 10.0f;  // body yaw smoothing; 0 snaps
+  bool invertHorizontal = false;              // look the other way left and right
+  bool invertVertical = false;                // look the other way up and down
 
   // Each stores nothing and logs "Value out of range" when x is outside its bounds.
   void SetSensitivity(float x);

@@ -8,12 +8,14 @@ float PlayerInputHandler::DeltaTimeMultiplier() const { return engine::Time::del
 
 float PlayerInputHandler::CalculatedHorizontalLookDirection() const {
   float sensitivity = _sensitiveData ? _sensitiveData->Sensitivity : SensitiveData().Sensitivity;
-  return _lookDirection.x * sensitivity * DeltaTimeMultiplier();
+  float sign = _sensitiveData && _sensitiveData->invertHorizontal ? -1.0f : 1.0f;
+  return sign * _lookDirection.x * sensitivity * DeltaTimeMultiplier();
 }
 
 float PlayerInputHandler::CalculatedVerticalLookDirection() const {
   float sensitivity = _sensitiveData ? _sensitiveData->Sensitivity : SensitiveData().Sensitivity;
-  return _lookDirection.y * sensitivity * DeltaTimeMultiplier();
+  float sign = _sensitiveData && _sensitiveData->invertVertical ? -1.0f : 1.0f;
+  return sign * _lookDirection.y * sensitivity * DeltaTimeMultiplier();
 }
 
 void PlayerInputHandler::SetLeanDirection(float leanDirection) {

@@ -18,6 +18,7 @@
 #include "player/input/player/OldPlayerInputHandler.h"
 #include "engine/runtime.h"
 #include "player/input/settings/OldSettingsInputHandler.h"
+#include "player/settings/LookInversionSetup.h"
 #include "player/move/core/Player.h"
 #include "player/input/player/PlayerInputTuner.h"
 #include "player/save/PreferencesSaver.h"
@@ -132,6 +133,52 @@ TEST_F(SettingsTest, SavedValuesAreReadAtStartAndClampedByTheSliders) {
   EXPECT_FLOAT_EQ(tuner->SensitiveData->RotateSpeedSmoothVertical, 10) << "a damaged key leaves the scene's value";
   EXPECT_TRUE(world.log().Contains(engine::LogLevel::Error, "cameraSpeedSmoothVerticalSliderSensivitySetup"));
   EXPECT_FLOAT_EQ(Prefs::GetFloat("cameraSpeedSmoothHorizontalSliderSensivitySetup"), 99) << "loading writes nothing";
+}
+
+TEST_F(SettingsTest, EachLookAxisTurnsRoundOnItsOwnAndStaysSo) {
+  Load();
+  world.Step(2, kDt);
+  auto data = tuner->SensitiveData;
+  auto* setup = world.Find("SettingsUI")->GetComponent<LookInversionSetup>();
+  ASSERT_NE(setup, nullptr);
+  auto label = [&](const char* which) {
+    return world.Find(std::string("SettingsUI/Panel/") + which + "/Label")->GetComponent<engine::Text>()->text();
+  };
+  EXPECT_FALSE(data->invertHorizontal);
+  EXPECT_FALSE(data->invertVertical);
+  EXPECT_EQ(label("InvertHorizontal"), "Invert left-right: off");
+
+  // The look of one frame, through the player's keyboard source, before and after.
+  auto* source = world.Find("Player")->AddComponent<OldPlayerInputHandler>();
+  source->Initialization(data);
+  source->SetLookInput({2, 1});
+  float yaw = source->CalculatedHorizontalLookDirection(), pitch = source->CalculatedVerticalLookDirection();
+  ASSERT_GT(yaw, 0);
+  ASSERT_GT(pitch, 0);
+
+  world.Find("SettingsUI/Panel/InvertHorizontal")->GetComponent<engine::Button>()->onClick.Invoke();
+  EXPECT_TRUE(data->invertHorizontal);
+  EXPECT_FALSE(data->invertVertical);
+  EXPECT_FLOAT_EQ(source->CalculatedHorizontalLookDirection(), -yaw);
+  EXPECT_FLOAT_EQ(source->CalculatedVerticalLookDirection(), pitch);
+  EXPECT_EQ(label("InvertHorizontal"), "Invert left-right: on");
+  EXPECT_EQ(label("InvertVertical"), "Invert up-down: off");
+  EXPECT_EQ(Prefs::GetInt("invertHorizontalLookInversion", -1), 1);
+
+  // A second press turns it off again, and that is kept too.
+  world.Find("SettingsUI/Panel/InvertHorizontal")->GetComponent<engine::Button>()->onClick.Invoke();
+  EXPECT_FALSE(data->invertHorizontal);
+  EXPECT_EQ(Prefs::GetInt("invertHorizontalLookInversion", -1), 0);
+}
+
+TEST_F(SettingsTest, AKeptLookInversionIsReadAtStart) {
+  Prefs::SetInt("invertVerticalLookInversion", 1);
+  Load();
+  world.Step(2, kDt);
+  EXPECT_FALSE(tuner->SensitiveData->invertHorizontal);
+  EXPECT_TRUE(tuner->SensitiveData->invertVertical);
+  EXPECT_EQ(world.Find("SettingsUI/Panel/InvertVertical/Label")->GetComponent<engine::Text>()->text(),
+            "Invert up-down: on");
 }
 
 TEST_F(SettingsTest, OnADesktopTheMouseLooksFromTheFirstFrameAndTabFreesIt) {

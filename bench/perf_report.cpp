@@ -1,0 +1,354 @@
+// The performance goals in one run: each figure beside its goal, and, where the engine wraps a
+// library call, its ratio to that call made directly on the same world.
+//
+//   build/bench/perf_report            all figures
+//   build/bench/perf_report --quick    fewer repetitions (a smoke run)
+//   build/bench/perf_report --profile-frame [BOXES] [FRAMES]   only frames of dev/MotherCycle with
+//                                       BOXES extra static boxes, for a profiler
+//
+// Times are medians of several rounds, each round long enough to dwarf the clock.
+#include <btBulletCollisionCommon.h>
+#include <DetourNavMeshQuery.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "engine/content.h"
+#include "engine/log.h"
+#include "engine/navigation.h"
+#include "engine/physics.h"
+#include "engine/prefs.h"
+#include "engine/runtime.h"
+#include "engine/scene.h"
+#include "engine/testing.h"
+#include "navigation/navmesh_build.h"
+#include "physics/world.h"
+#include "register_all.h"
+
+using namespace engine;
+
+namespace {
+
+int gRounds = 7;
+
+using Clock = std::chrono::steady_clock;
+
+// Median over rounds of the cost of one call of `op`, in microseconds; each round runs `op`
+// `perRound` times.
+double MedianMicros(int perRound, const std::function<void()>& op) {
+  std::vector<double> rounds;
+  for (int r = 0; r < gRounds; ++r) {
+    auto t0 = Clock::now();
+    for (int i = 0; i < perRound; ++i) op();
+    rounds.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / perRound);
+  }
+  std::sort(rounds.begin(), rounds.end());
+  return rounds[rounds.size() / 2];
+}
+
+struct Row {
+  std::string figure;
+  double value;
+  std::string unit;
+  std::string goal;
+  bool met;
+};
+std::vector<Row> gRows;
+
+void Report(std::string figure, double value, std::string unit, std::string goal, bool met) {
+  std::printf("%-58s %10.3f %-4s  goal %-22s %s\n", figure.c_str(), value, unit.c_str(), goal.c_str(),
+              met ? "met" : "MISSED");
+  std::fflush(stdout);
+  gRows.push_back({std::move(figure), value, std::move(unit), std::move(goal), met});
+}
+
+void FreshRuntime() {
+  Runtime::Get().Reset();
+  Log::SetConsole(false);
+  Prefs::UseMemory();
+  game::RegisterAll(ComponentRegistry::Global());
+  std::string error;
+  if (!Content::LoadProjectSettings(error)) std::fprintf(stderr, "perf_report: %s\n", error.c_str());
+}
+
+bool LoadScene(const std::string& name) {
+  FreshRuntime();
+  std::string error;
+  if (!SceneManager::LoadSceneNow(name, error)) {
+    std::fprintf(stderr, "perf_report: %s\n", error.c_str());
+    return false;
+  }
+  return true;
+}
+
+// Static boxes well away from the scene, where no ray or walker goes: pure bookkeeping cost.
+void AddStaticBoxes(int count) {
+  for (int i = 0; i < count; ++i) {
+    SceneObject* o = CreateObject("Clutter");
+    o->transform()->setPosition({200.0f + static_cast<float>(i % 40) * 2.0f, 0.5f, static_cast<float>(i / 40) * 2.0f - 40.0f});
+    o->AddComponent<BoxCollider>()->size = {1, 1, 1};
+  }
+}
+
+void AddTriggers(int count) {
+  for (int i = 0; i < count; ++i) {
+    SceneObject* o = CreateObject("Zone");
+    o->transform()->setPosition({static_cast<float>(i % 6) * 3.0f - 9.0f, 1.0f, static_cast<float>(i / 6) * 3.0f - 7.0f});
+    auto* b = o->AddComponent<BoxCollider>();
+    b->size = {1.5f, 2, 1.5f};
+    b->isTrigger = true;
+  }
+}
+
+double SceneFrameMicros(const std::string& scene, int extraStatic, int extraTriggers, int frames) {
+  if (!LoadScene(scene)) return NAN;
+  AddStaticBoxes(extraStatic);
+  AddTriggers(extraTriggers);
+  auto& rt = Runtime::Get();
+  // Settle: starts, first paths, and the broad phase's tree of static boxes balanced (it
+  // re-balances a little each step after things stop moving, then costs nothing).
+  for (int i = 0; i < 300; ++i) rt.Step(1.0f / 60.0f);
+  return MedianMicros(frames, [&] { rt.Step(1.0f / 60.0f); });
+}
+
+// ---- walkers: agents carrying a trigger volume, as her vision rides on her ----
+
+double WalkersFrameMicros(int count, int frames) {
+  FreshRuntime();
+  testing::World* none = nullptr;
+  (void)none;
+  SceneObject* floor = CreateObject("Floor");
+  floor->transform()->setPosition({0, -0.5f, 0});
+  floor->AddComponent<BoxCollider>()->size = {60, 1, 60};
+  NavMeshGeometry g;
+  g.AddBox({0, -0.5f, 0}, {60, 1, 60});
+  NavMesh::Build(g, {});
+  SceneObject* player = CreateObject("Player");
+  player->transform()->setPosition({0, 0.1f, 0});
+  player->AddComponent<CharacterController>()->center = {0, 1, 0};
+  std::vector<NavMeshAgent*> agents;
+  for (int i = 0; i < count; ++i) {
+    SceneObject* w = CreateObject("Walker");
+    w->transform()->setPosition({-25.0f + static_cast<float>(i % 10) * 5.0f, 0, -25.0f + static_cast<float>(i / 10) * 5.0f});
+    auto* a = w->AddComponent<NavMeshAgent>();
+    SceneObject* vision = CreateObject("Vision", w->transform());
+    vision->transform()->setLocalPosition({0, 1, 2});
+    auto* v = vision->AddComponent<BoxCollider>();
+    v->size = {2, 2, 4};
+    v->isTrigger = true;
+    agents.push_back(a);
+  }
+  auto& rt = Runtime::Get();
+  rt.Step(1.0f / 60.0f);
+  int n = 0;
+  auto frame = [&] {
+    for (size_t i = 0; i < agents.size(); ++i) {
+      NavMeshAgent* a = agents[i];
+      if (!a->pathPending() && a->remainingDistance() <= 0.5f) {
+        float x = static_cast<float>((n * 7 + static_cast<int>(i) * 13) % 50) - 25.0f;
+        float z = static_cast<float>((n * 11 + static_cast<int>(i) * 5) % 50) - 25.0f;
+        a->SetDestination({x, 0, z});
+        ++n;
+      }
+    }
+    rt.Step(1.0f / 60.0f);
+  };
+  for (int i = 0; i < 60; ++i) frame();
+  return MedianMicros(frames, frame);
+}
+
+// ---- ray casts against the library's own call ----
+
+struct RawClosest : btCollisionWorld::ClosestRayResultCallback {
+  using ClosestRayResultCallback::ClosestRayResultCallback;
+};
+
+void Grid(int count) {
+  SceneObject* floor = CreateObject("Floor");
+  floor->transform()->setPosition({0, -0.5f, 0});
+  floor->AddComponent<BoxCollider>()->size = {100, 1, 100};
+  int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count - 1))));
+  for (int i = 0; i < count - 1; ++i) {
+    SceneObject* o = CreateObject("Block");
+    o->transform()->setPosition({-45.0f + 90.0f * static_cast<float>(i % side) / side, 0.5f,
+                                 -45.0f + 90.0f * static_cast<float>(i / side) / side});
+    o->AddComponent<BoxCollider>()->size = {0.6f, 1, 0.6f};
+  }
+}
+
+void RaycastFigures(int colliders) {
+  FreshRuntime();
+  Grid(colliders);
+  RaycastHit hit;
+  Physics::Raycast({0, 0.5f, 0}, {1, 0, 0}, hit, 30.0f);  // builds the world
+  btCollisionWorld* raw = PhysicsSystem::Get().collisionWorld();
+  auto dirOf = [](int i) {
+    float a = static_cast<float>(i % 64) * (6.2831853f / 64.0f);
+    return Vector3{std::cos(a), -0.02f, std::sin(a)};
+  };
+  int i = 0;
+  const Vector3 origin{0.3f, 0.5f, 0.31f};
+  double ours = MedianMicros(20000, [&] {
+    bool got = Physics::Raycast(origin, dirOf(i++), hit, 30.0f);
+    if (!got) hit.distance = -1;
+  });
+  i = 0;
+  double lib = MedianMicros(20000, [&] {
+    Vector3 d = dirOf(i++);
+    btVector3 from(origin.x, origin.y, origin.z);
+    btVector3 to = from + btVector3(d.x, d.y, d.z).normalized() * 30.0f;
+    RawClosest cb(from, to);
+    cb.m_collisionFilterGroup = cb.m_collisionFilterMask = -1;  // every object, as ours asks
+    raw->rayTest(from, to, cb);
+    if (!cb.hasHit()) hit.distance = -1;
+  });
+  char name[96];
+  std::snprintf(name, sizeof name, "ray cast, %d colliders / library's rayTest", colliders);
+  Report(name, ours / lib, "x", "<= 1.1", ours / lib <= 1.1);
+  std::snprintf(name, sizeof name, "ray cast, %d colliders", colliders);
+  Report(name, ours, "us", "", true);
+}
+
+// ---- paths against Detour's own query ----
+
+void PathFigures(const char* label, Vector3 from, Vector3 to) {
+  NavMeshPath path;
+  double ours = MedianMicros(2000, [&] { NavMesh::CalculatePath(from, to, NavMesh::AllAreas, path); });
+  dtNavMeshQuery* q = nav::Query();
+  dtQueryFilter filter;
+  const float ext[3] = {1, 2, 1};
+  const float a[3] = {from.x, from.y, from.z}, b[3] = {to.x, to.y, to.z};
+  dtPolyRef polys[1024];
+  float straight[3 * 256];
+  double lib = MedianMicros(2000, [&] {
+    dtPolyRef sa = 0, sb = 0;
+    float pa[3], pb[3];
+    q->findNearestPoly(a, ext, &filter, &sa, pa);
+    q->findNearestPoly(b, ext, &filter, &sb, pb);
+    int n = 0, c = 0;
+    q->findPath(sa, sb, pa, pb, &filter, polys, &n, 1024);
+    q->findStraightPath(pa, pb, polys, n, straight, nullptr, nullptr, &c, 256, 0);
+  });
+  char name[96];
+  std::snprintf(name, sizeof name, "path across %s", label);
+  Report(name, ours, "us", "<= 5", ours <= 5);
+  std::snprintf(name, sizeof name, "path across %s / Detour's own query", label);
+  Report(name, ours / lib, "x", "<= 1.2", ours / lib <= 1.2);
+}
+
+double LoadMillis(const std::string& scene) {
+  auto t0 = Clock::now();
+  LoadScene(scene);
+  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+  if (quick) gRounds = 3;
+  if (argc > 1 && std::strcmp(argv[1], "--profile-frame") == 0) {
+    // Just frames of dev/MotherCycle with extra static boxes, for a profiler to look at.
+    const int boxes = argc > 2 ? std::atoi(argv[2]) : 1450;
+    const int count = argc > 3 ? std::atoi(argv[3]) : 20000;
+    gRounds = 1;
+    std::printf("%.3f us a frame\n", SceneFrameMicros("dev/MotherCycle", boxes, 0, count));
+    return 0;
+  }
+  const int frames = quick ? 300 : 3000;
+  const std::string house = std::filesystem::exists(Content::Path("scenes/GamePlay.json")) ? "GamePlay" : "";
+
+  std::printf("%-58s %10s %-4s  %-27s\n", "figure", "value", "unit", "goal");
+  double base = SceneFrameMicros("dev/MotherCycle", 0, 0, frames);
+  Report("frame of dev/MotherCycle", base, "us", "", true);
+  double cluttered = SceneFrameMicros("dev/MotherCycle", 1000, 0, frames);
+  Report("  with 1000 extra static boxes / without", cluttered / base, "x", "< 1.05", cluttered / base < 1.05);
+
+  double empty = WalkersFrameMicros(0, frames);
+  double one = WalkersFrameMicros(1, frames);
+  double hundred = WalkersFrameMicros(100, frames / 4);
+  double share = one - empty;
+  Report("100 walkers carrying triggers / one walker's share", (hundred - empty) / share, "x", "< 100",
+         (hundred - empty) / share < 100);
+
+  double houseSized = SceneFrameMicros("dev/MotherCycle", 1450, 30, frames);
+  Report("frame of a house-sized scene (1500 colliders, 30 triggers)", houseSized, "us", "<= 100", houseSized <= 100);
+  if (!house.empty()) {
+    double gameplay = SceneFrameMicros(house, 0, 0, frames);
+    Report("frame of GamePlay", gameplay, "us", "<= 100", gameplay <= 100);
+  }
+
+  RaycastFigures(50);
+  RaycastFigures(1600);
+  if (!house.empty() && LoadScene(house)) {
+    auto& rt = Runtime::Get();
+    for (int f = 0; f < 60; ++f) rt.Step(1.0f / 60.0f);
+    // From the boy's eye height in the hall, all round, as far as a tap reaches.
+    const Vector3 origin{0, 1.2f, 0};
+    auto dirOf = [](int i) {
+      float a = static_cast<float>(i % 64) * (6.2831853f / 64.0f);
+      return Vector3{std::cos(a), 0, std::sin(a)};
+    };
+    RaycastHit hit;
+    int i = 0;
+    double us = MedianMicros(20000, [&] { Physics::Raycast(origin, dirOf(i++), hit, 2.0f); });
+    btCollisionWorld* raw = PhysicsSystem::Get().collisionWorld();
+    i = 0;
+    double lib = MedianMicros(20000, [&] {
+      Vector3 d = dirOf(i++);
+      btVector3 from(origin.x, origin.y, origin.z);
+      btVector3 to = from + btVector3(d.x, d.y, d.z) * 2.0f;
+      RawClosest cb(from, to);
+      cb.m_collisionFilterGroup = cb.m_collisionFilterMask = -1;
+      raw->rayTest(from, to, cb);
+    });
+    Report("ray cast of a tap (2 units) in GamePlay", us, "us", "<= 1", us <= 1);
+    Report("  / library's rayTest on the same world", us / lib, "x", "<= 1.1", us / lib <= 1.1);
+  }
+
+  FreshRuntime();
+  {
+    // 40 x 40: a 4 x 4 grid of rooms with a doorway in every inner wall.
+    NavMeshGeometry g;
+    g.AddBox({20, -0.5f, 20}, {40, 1, 40});
+    for (int line = 1; line < 4; ++line)
+      for (int room = 0; room < 4; ++room) {
+        float c = line * 10.0f, lo = room * 10.0f, door = lo + 4.0f;
+        g.AddBox({c, 1.25f, (lo + door) / 2}, {0.2f, 2.5f, door - lo});
+        g.AddBox({c, 1.25f, (door + 1.5f + lo + 10) / 2}, {0.2f, 2.5f, lo + 10 - door - 1.5f});
+        g.AddBox({(lo + door) / 2, 1.25f, c}, {door - lo, 2.5f, 0.2f});
+        g.AddBox({(door + 1.5f + lo + 10) / 2, 1.25f, c}, {lo + 10 - door - 1.5f, 2.5f, 0.2f});
+      }
+    NavMesh::Build(g, {});
+    PathFigures("a 40 x 40 house of 16 rooms", {2, 0, 2}, {38, 0, 38});
+  }
+  if (!house.empty() && LoadScene(house)) PathFigures("GamePlay (boy's room to the gate)", {6, 0, 3}, {0, 0, -14});
+
+  const std::string loadScene = house.empty() ? "dev/MotherCycle" : house;
+  const auto cacheDir = std::filesystem::temp_directory_path() / ("sneakout-perf-" + std::to_string(::getpid()));
+  NavMesh::SetCacheFolder(cacheDir.string());
+  NavMesh::ForgetCachedMeshes(true);
+  double cold = LoadMillis(loadScene);
+  double warm = LoadMillis(loadScene);
+  NavMesh::ForgetCachedMeshes(false);
+  double disk = LoadMillis(loadScene);
+  Report("load " + loadScene + ", cold (no mesh cached)", cold, "ms", "<= 300", cold <= 300);
+  Report("load " + loadScene + ", warm (mesh cached in memory)", warm, "ms", "<= 50", warm <= 50);
+  Report("load " + loadScene + ", mesh cached on disk only", disk, "ms", "<= 50", disk <= 50);
+  std::error_code ec;
+  std::filesystem::remove_all(cacheDir, ec);
+
+  int missed = static_cast<int>(std::count_if(gRows.begin(), gRows.end(), [](const Row& r) { return !r.met; }));
+  std::printf("%zu figures, %d goals missed\n", gRows.size(), missed);
+  return 0;
+}

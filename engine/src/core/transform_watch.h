@@ -1,0 +1,17 @@
+#pragma once
+// Engine systems that keep a copy of a transform's pose (physics) hear of its moves here, so
+// a frame touches only what moved instead of comparing every transform. Private to the engine.
+#include <vector>
+
+#include "engine/object.h"
+
+namespace engine {
+
+struct TransformWatch {
+  // While on, every move of `t` (or of a parent) puts it on the moved list.
+  static void Watch(Transform& t, bool on);
+  // Appends the transforms that moved since the last call, each once, and empties the list.
+  static void TakeMoved(std::vector<Transform*>& out);
+};
+
+}  // namespace engine
