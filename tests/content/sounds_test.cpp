@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -50,7 +51,8 @@ class MakeSoundsTest : public ::testing::Test {
     if (!std::filesystem::exists(tools_)) GTEST_SKIP() << "no tools/make_sounds beside the content folder";
     if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
     dir_ = std::filesystem::temp_directory_path() /
-           ("sneakout-make-sounds-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("sneakout-make-sounds-" + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_ / "audio");
     std::ofstream(dir_ / "audio/clips.json") << R"({"generated": "cache", "clips": {

@@ -5,6 +5,7 @@
 // there is no xvfb-run.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -71,7 +72,8 @@ class HouseShotsTest : public ::testing::TestWithParam<Shot> {
   void SetUp() override {
     if (Program().empty()) GTEST_SKIP() << "the sneakout program is not known (set SNEAKOUT_DESKTOP)";
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-    data_ = fs::temp_directory_path() / ("sneakout-house-shot-" + std::string(GetParam().name));
+    // Other checkouts on the machine run these tests too: a folder of this process's own.
+    data_ = fs::temp_directory_path() / ("sneakout-house-shot-" + std::to_string(getpid()) + "-" + GetParam().name);
     fs::remove_all(data_);
     fs::create_directories(data_);
     // The first-move tutorial was done in an earlier session, so she is in the house.

@@ -487,7 +487,8 @@ void PhysicsSystem::Sync(bool full) {
     if (auto it = bodies_.find(t->gameObject()); it != bodies_.end()) check(it->second);
   // Plain fields of moving bodies are compared once a frame and around every physics step, so
   // a burst of ray casts pays nothing for the doors.
-  if (full || Time::inFixedStep || fieldsCheckedFrame_ != Time::frameCount) {
+  const bool checkFields = full || Time::inFixedStep || fieldsCheckedFrame_ != Time::frameCount;
+  if (checkFields) {
     fieldsCheckedFrame_ = Time::frameCount;
     for (Body* b : moving_)
       if (NeedsRebuild(*b)) add(b->owner);
@@ -509,10 +510,9 @@ void PhysicsSystem::Sync(bool full) {
       broadphase_->aabbTest(lo, hi, wake);
     }
   };
-  for (Body* b : moving_) {
-    ApplyBodySettings(*b);
-    follow(*b);
-  }
+  if (checkFields)
+    for (Body* b : moving_) ApplyBodySettings(*b);
+  // Moving bodies are watched like the rest: what moved is on the list, whatever its kind.
   for (Transform* t : moved_)
     if (auto it = bodies_.find(t->gameObject()); it != bodies_.end())
       for (auto& b : it->second) follow(*b);
