@@ -59,7 +59,7 @@ void PlaceEar(desktop::OpenAlAudio& sound) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int RunGame(int argc, char** argv) {
   CLI::App app{"Sneak Out: get out of the house before your mother catches you", "sneakout"};
   std::string scene, dataDir, contentDir, windowed = "1280x720", screenshot, standIns = "auto";
   int frames = 0;
@@ -256,4 +256,16 @@ int main(int argc, char** argv) {
   SDL_Quit();
   std::fflush(stdout);
   return exitCode;
+}
+
+// Whatever escapes is still one line and exit 2, never an abort.
+int main(int argc, char** argv) {
+  try {
+    return RunGame(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "error: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "error: an unknown failure\n");
+  }
+  return 2;
 }

@@ -29,7 +29,7 @@ int ContentFailure(const std::string& message) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int RunSim(int argc, char** argv) {
   CLI::App app{"Sneak Out without a window: steps the game, prints a trace of what happens", "sneakout-sim"};
   app.failure_message(sim::FailureMessage);
   std::string scene, inputFile, dataDir, contentDir;
@@ -107,4 +107,16 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   if (!quiet) sim::PrintSummary(trace ? stderr : stdout, scene, run);
   return 0;
+}
+
+// Whatever escapes is still one line and exit 2, never an abort.
+int main(int argc, char** argv) {
+  try {
+    return RunSim(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "error: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "error: an unknown failure\n");
+  }
+  return 2;
 }

@@ -274,12 +274,18 @@ int RunContentCheck() {
   const auto names = SceneNames();
   for (const std::string& name : names) {
     std::string error;
-    if (!engine::SceneManager::LoadSceneNow(name, error)) {
-      problems.push_back({engine::SceneManager::SceneFile(name), "", error});
-      ++failedScenes;
-      continue;
+    std::vector<ContentProblem> found;
+    try {
+      if (!engine::SceneManager::LoadSceneNow(name, error)) {
+        problems.push_back({engine::SceneManager::SceneFile(name), "", error});
+        ++failedScenes;
+        continue;
+      }
+      found = CheckLoadedScene(engine::SceneManager::SceneFile(name));
+    } catch (const std::exception& e) {
+      // One file's fault must not hide the files after it.
+      found.push_back({engine::SceneManager::SceneFile(name), "", e.what()});
     }
-    auto found = CheckLoadedScene(engine::SceneManager::SceneFile(name));
     if (found.empty()) std::printf("ok %s\n", name.c_str());
     else ++failedScenes;
     problems.insert(problems.end(), found.begin(), found.end());

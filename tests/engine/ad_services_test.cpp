@@ -1,6 +1,7 @@
 // The local ad and remote simulators: their services file, when and from which thread they
 // answer, and the remote values from a value list, a file or a loopback http server.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -110,7 +111,7 @@ TEST(ServicesConfigTest, OnlyHttpUrlsOfThisMachineCount) {
 }
 
 TEST(ServicesConfigTest, AFileWithAnErrorNamesItselfAndKeepsTheConfigurationInForce) {
-  fs::path file = fs::temp_directory_path() / "sneakout-bad-services.json";
+  fs::path file = fs::temp_directory_path() / ("sneakout-bad-services-" + std::to_string(::getpid()) + ".json");
   std::ofstream(file) << R"({"direct": {"units": {"A": {"fill": "yes"}}}})";
   std::string error;
   Services::Reset();
@@ -272,7 +273,8 @@ class RemoteValuesTest : public SimulatorTest {
   double MinTimer() { return Services::RemoteConfig().GetValue("minTimer").DoubleValue(); }
 
   fs::path WriteFile(const std::string& name, const std::string& text) {
-    fs::path file = fs::temp_directory_path() / name;
+    // Per process: other checkouts may run the same tests at the same time.
+    fs::path file = fs::temp_directory_path() / (std::to_string(::getpid()) + "-" + name);
     std::ofstream(file) << text;
     files.push_back(file);
     return file;
@@ -316,7 +318,7 @@ TEST_F(RemoteValuesTest, FileSourcesThatFailKeepTheDefaults) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Services::Reset();
-    fs::path file = fs::temp_directory_path() / "sneakout-remote-case.json";
+    fs::path file = fs::temp_directory_path() / (std::to_string(::getpid()) + "-sneakout-remote-case.json");
     fs::remove(file);
     if (c.text) file = WriteFile("sneakout-remote-case.json", c.text);
     ServicesConfig config;

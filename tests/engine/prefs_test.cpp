@@ -343,11 +343,25 @@ TEST_F(PrefsTest, KillDuringSavesLeavesOneCompleteSavedState) {
     ASSERT_TRUE(Prefs::UseFile(file)) << "round " << round;
     EXPECT_EQ(log.Count(LogLevel::Error), 0u);
     EXPECT_TRUE(FilesStartingWith(dir_, "prefs.json.corrupt").empty());
+    EXPECT_FALSE(fs::exists(dir_ / "prefs.json.tmp")) << "a killed save's temporary file is cleared on load";
     const int iteration = Prefs::GetInt("iteration", -1);
     // Every save the child reported finished is in the file, or a later one.
     EXPECT_GE(iteration, completed) << "round " << round;
     expectState(iteration);
   }
+}
+
+TEST_F(PrefsTest, AStaleTemporaryFileIsRemovedOnLoadAndTheStoreKept) {
+  const fs::path file = dir_ / Prefs::kFileName;
+  ASSERT_TRUE(Prefs::UseFile(file));
+  Prefs::SetInt("CurrentSceneIndex", 2);
+  Prefs::Save();
+  std::ofstream(dir_ / "prefs.json.tmp") << "{\"version\": 1, \"entr";  // a save killed mid-write
+  LogCapture log;
+  ASSERT_TRUE(Prefs::UseFile(file));
+  EXPECT_FALSE(fs::exists(dir_ / "prefs.json.tmp"));
+  EXPECT_EQ(Prefs::GetInt("CurrentSceneIndex"), 2);
+  EXPECT_EQ(log.Count(LogLevel::Error), 0u);
 }
 
 // ---- unreadable stores --------------------------------------------------------------------

@@ -1,6 +1,8 @@
 // Scene files, prefabs, strict loading, the async activation gate, Instantiate and records.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <fstream>
 
 #include "engine/content.h"
@@ -250,6 +252,45 @@ TEST(RecordTest, WritesDeclarationOrderWithoutSpaceAndRoundTrips) {
   EXPECT_TRUE(back.isEating);
   EXPECT_TRUE(back.isMeatActive);
   EXPECT_EQ(Json::ToJson(OrderRecord{}), R"({"zeta":1,"alpha":[2,3],"mid":"m"})");
+}
+
+struct MeasureRecord {
+  float seconds = 0;
+  int count = 0;
+  bool seen = false;
+  std::string note;
+  void Reflect(Reflector& r) {
+    r.field("seconds", seconds);
+    r.field("count", count);
+    r.field("seen", seen);
+    r.field("note", note);
+  }
+};
+
+TEST(RecordTest, ValuesJsonCannotHoldStillReadBack) {
+  engine::testing::World world;
+  // No infinity in JSON: the largest float of that sign; bytes that are not UTF-8 as U+FFFD.
+  MeasureRecord out{std::numeric_limits<float>::infinity(), 3, true, "lid\xff"};
+  const std::string text = Json::ToJson(out);
+  MeasureRecord back;
+  ASSERT_TRUE(Json::FromJson(text, back)) << text;
+  EXPECT_EQ(back.seconds, std::numeric_limits<float>::max());
+  EXPECT_EQ(back.note, "lid\xEF\xBF\xBD");
+  out.seconds = -std::numeric_limits<float>::infinity();
+  ASSERT_TRUE(Json::FromJson(Json::ToJson(out), back));
+  EXPECT_EQ(back.seconds, std::numeric_limits<float>::lowest());
+}
+
+TEST(RecordTest, NumbersOutOfTheirFieldsRangeAreMalformed) {
+  engine::testing::World world;
+  for (const char* text : {R"({"count":4294967297})", R"({"count":-2147483649})", R"({"seen":4294967297})",
+                           R"({"seconds":1e39})", R"({"seconds":1e400})", R"({"seen":2})"}) {
+    MeasureRecord r{1.0f, 7, true, "x"};
+    world.log().Clear();
+    EXPECT_FALSE(Json::FromJson(text, r)) << text;
+    EXPECT_EQ(r.count, 0) << text;
+    EXPECT_TRUE(world.log().Contains(LogLevel::Error, "Malformed record")) << text;
+  }
 }
 
 TEST(RecordTest, MalformedTextGivesAnEmptyRecordAndALoggedError) {

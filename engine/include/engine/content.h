@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <typeindex>
 
 #include "engine/object.h"
@@ -89,6 +90,11 @@ class Content {
   static std::filesystem::path Path(const std::string& relative);
   // Reads and parses a JSON file under the root; nullopt with `error` set on failure.
   static std::optional<nlohmann::json> ReadJson(const std::filesystem::path& file, std::string& error);
+  // Parses JSON text of any origin: nullopt with `why` set ("not valid JSON: ...", "nested
+  // deeper than 128 levels") instead of an exception, whatever the bytes.
+  static std::optional<nlohmann::json> ParseJson(std::string_view text, std::string& why);
+  // Content nests objects a few levels deep; far deeper text is a broken or hostile file.
+  static constexpr int kMaxJsonDepth = 128;
   // Reads content/project.json (layer names, tags) if present.
   static bool LoadProjectSettings(std::string& error);
 };

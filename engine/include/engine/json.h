@@ -17,7 +17,8 @@ class Json {
     FieldList fields;
     const_cast<T&>(record).Reflect(fields);
     SaveContext ctx;
-    return FieldsToJson(fields, ctx).dump();
+    // Text fields may hold any bytes; invalid UTF-8 is written as U+FFFD rather than refused.
+    return FieldsToJson(fields, ctx).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   }
 
   // Fills `record` from `text`. Members missing from the text keep the record's defaults;

@@ -3,9 +3,11 @@
 //   void Reflect(Reflector& r) override { Base::Reflect(r); r.field("timer", timer); }
 // and the same list serves scene files, prefab overrides, JSON records, Instantiate,
 // content checks and the inspector.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <map>
 // The whole library, not its forward declarations: the field traits below read JSON inline.
 #include <nlohmann/json.hpp>
@@ -41,6 +43,13 @@ class ContentError : public std::runtime_error {
  private:
   std::string file_, path_, message_;
 };
+
+// One line for an error caught while reading `file`: a content error names its own path;
+// any other (a library's) is told against the file.
+inline std::string DescribeError(const std::exception& e, const std::string& file) {
+  if (dynamic_cast<const ContentError*>(&e)) return e.what();
+  return file + ": " + e.what();
+}
 
 // What reading a field needs from its surroundings: where we are (for errors), and how to
 // find scene objects and assets by id.
@@ -206,6 +215,11 @@ OJson FieldsToJson(const FieldList& fields, const SaveContext& ctx);
 // ---- traits ----
 
 namespace detail {
+template <class F>
+F Finite(F v) {
+  if (v != v) return F(0);
+  return std::clamp(v, std::numeric_limits<F>::lowest(), std::numeric_limits<F>::max());
+}
 [[noreturn]] void ExpectFail(LoadContext& ctx, const char* expected, const nlohmann::json& got);
 float ReadFloat(const nlohmann::json& j, LoadContext& ctx);
 std::vector<float> ReadFloats(const nlohmann::json& j, size_t n, const char* expected,
@@ -217,8 +231,7 @@ struct FieldTraits<bool> {
   static std::string TypeName() { return "bool"; }
   static void FromJson(const nlohmann::json& j, bool& v, LoadContext& c) {
     if (j.is_boolean()) v = j.get<bool>();
-    else if (j.is_number_integer() && (j.get<int>() == 0 || j.get<int>() == 1)) v = j.get<int>() == 1;
-    else detail::ExpectFail(c, "true or false", j);
+    else v = c.Integer(j, 0, 1, "expected true or false") == 1;
   }
   static OJson ToJson(bool v, const SaveContext&) { return v; }
   static void Remap(bool&, const CopyContext&) {}
@@ -229,7 +242,9 @@ struct FieldTraits<int> {
   static std::string TypeName() { return "int"; }
   static void FromJson(const nlohmann::json& j, int& v, LoadContext& c) {
     if (!j.is_number_integer()) detail::ExpectFail(c, "an integer", j);
-    v = j.get<int>();
+    v = static_cast<int>(c.Integer(j, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+                                   "expected an integer from " + std::to_string(std::numeric_limits<int>::min()) +
+                                       " to " + std::to_string(std::numeric_limits<int>::max())));
   }
   static OJson ToJson(int v, const SaveContext&) { return v; }
   static void Remap(int&, const CopyContext&) {}
@@ -239,18 +254,17 @@ template <>
 struct FieldTraits<float> {
   static std::string TypeName() { return "float"; }
   static void FromJson(const nlohmann::json& j, float& v, LoadContext& c) { v = detail::ReadFloat(j, c); }
-  static OJson ToJson(float v, const SaveContext&) { return v; }
+  // JSON has no infinity: a record keeps the largest float of that sign (NaN as 0), so it
+  // still reads back.
+  static OJson ToJson(float v, const SaveContext&) { return detail::Finite(v); }
   static void Remap(float&, const CopyContext&) {}
 };
 
 template <>
 struct FieldTraits<double> {
   static std::string TypeName() { return "double"; }
-  static void FromJson(const nlohmann::json& j, double& v, LoadContext& c) {
-    if (!j.is_number()) detail::ExpectFail(c, "a number", j);
-    v = j.get<double>();
-  }
-  static OJson ToJson(double v, const SaveContext&) { return v; }
+  static void FromJson(const nlohmann::json& j, double& v, LoadContext& c) { v = c.Double(j); }
+  static OJson ToJson(double v, const SaveContext&) { return detail::Finite(v); }
   static void Remap(double&, const CopyContext&) {}
 };
 
@@ -271,7 +285,8 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
   static void FromJson(const nlohmann::json& j, E& v, LoadContext& c) {
     const auto& names = EnumNames<E>::names();
     if (j.is_number_integer()) {
-      v = static_cast<E>(j.get<int>());
+      v = static_cast<E>(c.Integer(j, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+                                   "expected an enum value that fits an int"));
       return;
     }
     if (j.is_string()) {
@@ -302,7 +317,7 @@ struct FieldTraits<Vector2> {
     auto f = detail::ReadFloats(j, 2, "[x, y]", c, names);
     v = {f[0], f[1]};
   }
-  static OJson ToJson(Vector2 v, const SaveContext&) { return {v.x, v.y}; }
+  static OJson ToJson(Vector2 v, const SaveContext&) { return {detail::Finite(v.x), detail::Finite(v.y)}; }
   static void Remap(Vector2&, const CopyContext&) {}
 };
 
@@ -314,7 +329,9 @@ struct FieldTraits<Vector3> {
     auto f = detail::ReadFloats(j, 3, "[x, y, z]", c, names);
     v = {f[0], f[1], f[2]};
   }
-  static OJson ToJson(Vector3 v, const SaveContext&) { return {v.x, v.y, v.z}; }
+  static OJson ToJson(Vector3 v, const SaveContext&) {
+    return {detail::Finite(v.x), detail::Finite(v.y), detail::Finite(v.z)};
+  }
   static void Remap(Vector3&, const CopyContext&) {}
 };
 
@@ -339,7 +356,9 @@ template <>
 struct FieldTraits<Color> {
   static std::string TypeName() { return "Color"; }
   static void FromJson(const nlohmann::json& j, Color& v, LoadContext& c);
-  static OJson ToJson(Color v, const SaveContext&) { return {v.r, v.g, v.b, v.a}; }
+  static OJson ToJson(Color v, const SaveContext&) {
+    return {detail::Finite(v.r), detail::Finite(v.g), detail::Finite(v.b), detail::Finite(v.a)};
+  }
   static void Remap(Color&, const CopyContext&) {}
 };
 

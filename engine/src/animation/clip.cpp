@@ -358,8 +358,8 @@ std::unique_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& j, 
     auto clip = anim::ReadClip(j, base, ctx);
     clip->id = id;
     return clip;
-  } catch (const ContentError& e) {
-    error = e.what();
+  } catch (const std::exception& e) {
+    error = DescribeError(e, file);
     return nullptr;
   }
 }

@@ -281,8 +281,8 @@ std::unique_ptr<AnimatorController> AnimatorController::FromJson(const nlohmann:
       });
     }
     return c;
-  } catch (const ContentError& e) {
-    error = e.what();
+  } catch (const std::exception& e) {
+    error = DescribeError(e, file);
     return nullptr;
   }
 }

@@ -178,8 +178,8 @@ std::unique_ptr<TimelineAsset> TimelineAsset::FromJson(const nlohmann::json& j, 
       if (asset->duration < 0) ctx.Fail("a timeline's duration must not be negative");
     }
     return asset;
-  } catch (const ContentError& e) {
-    error = e.what();
+  } catch (const std::exception& e) {
+    error = DescribeError(e, file);
     return nullptr;
   }
 }

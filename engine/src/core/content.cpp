@@ -128,12 +128,32 @@ std::optional<nlohmann::json> Content::ReadJson(const std::filesystem::path& fil
   }
   std::stringstream ss;
   ss << in.rdbuf();
+  std::string why;
+  auto j = ParseJson(ss.str(), why);
+  if (!j) error = file.string() + ": " + why;
+  return j;
+}
+
+namespace {
+struct TooDeep {};
+}  // namespace
+
+std::optional<nlohmann::json> Content::ParseJson(std::string_view text, std::string& why) {
+  // Refused while parsing, before a hostile file can build a structure that every later
+  // walk (copies, messages) would recurse through.
+  auto depthCap = [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+    if (depth > kMaxJsonDepth) throw TooDeep{};
+    return true;
+  };
   try {
-    return nlohmann::json::parse(ss.str());
-  } catch (const nlohmann::json::parse_error& e) {
-    error = file.string() + ": not valid JSON: " + e.what();
-    return std::nullopt;
+    return nlohmann::json::parse(text, depthCap);
+  } catch (const TooDeep&) {
+    why = "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+  } catch (const nlohmann::json::exception& e) {
+    // Numbers too large for a double are out_of_range errors of the parser.
+    why = std::string("not valid JSON: ") + e.what();
   }
+  return std::nullopt;
 }
 
 bool Content::LoadProjectSettings(std::string& error) {
@@ -225,8 +245,8 @@ std::unique_ptr<Asset> AssetDatabase::LoadDataAsset(const std::string& id, const
     FieldList fields;
     asset->Reflect(fields);
     ApplyFields(j, fields, ctx, {"type"});
-  } catch (const ContentError& err) {
-    error = err.what();
+  } catch (const std::exception& err) {
+    error = DescribeError(err, file);
     return nullptr;
   }
   return asset;

@@ -1,5 +1,7 @@
 #include "engine/json.h"
 
+#include "engine/content.h"
+
 namespace engine {
 
 namespace {
@@ -8,9 +10,11 @@ class RecordContext : public LoadContext {};
 }  // namespace
 
 bool Json::Apply(const std::string& text, const std::function<void(FieldList&)>& reflect, std::string& error) {
-  nlohmann::json j = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (j.is_discarded() || !j.is_object()) {
-    error = "expected a JSON object, got \"" + (text.size() > 60 ? text.substr(0, 57) + "..." : text) + "\"";
+  std::string why;
+  std::optional<nlohmann::json> j = Content::ParseJson(text, why);
+  if (!j || !j->is_object()) {
+    error = "expected a JSON object, got \"" + (text.size() > 60 ? text.substr(0, 57) + "..." : text) + "\"" +
+            (j ? "" : " (" + why + ")");
     return false;
   }
   RecordContext ctx;
@@ -18,9 +22,12 @@ bool Json::Apply(const std::string& text, const std::function<void(FieldList&)>&
   try {
     FieldList fields;
     reflect(fields);
-    ApplyFields(j, fields, ctx);
+    ApplyFields(*j, fields, ctx);
   } catch (const ContentError& e) {
     error = e.jsonPath() + ": " + e.message();
+    return false;
+  } catch (const std::exception& e) {
+    error = e.what();
     return false;
   }
   return true;

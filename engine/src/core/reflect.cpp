@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "engine/content.h"
 
@@ -91,7 +92,11 @@ double LoadContext::Double(const nlohmann::json& j) const {
   return v;
 }
 
-float LoadContext::Float(const nlohmann::json& j) const { return static_cast<float>(Double(j)); }
+float LoadContext::Float(const nlohmann::json& j) const {
+  double v = Double(j);
+  if (std::fabs(v) > std::numeric_limits<float>::max()) FailGot("expected a number within a float's range", j);
+  return static_cast<float>(v);
+}
 
 std::int64_t LoadContext::Integer(const nlohmann::json& j, std::int64_t lowest, std::int64_t highest,
                                   const std::string& what) const {
@@ -157,10 +162,7 @@ std::string DemangledName(std::type_index t) {
 
 void ExpectFail(LoadContext& ctx, const char* expected, const nlohmann::json& got) { ctx.Expect(expected, got); }
 
-float ReadFloat(const nlohmann::json& j, LoadContext& ctx) {
-  if (!j.is_number()) ExpectFail(ctx, "a number", j);
-  return j.get<float>();
-}
+float ReadFloat(const nlohmann::json& j, LoadContext& ctx) { return ctx.Float(j); }
 
 std::vector<float> ReadFloats(const nlohmann::json& j, size_t n, const char* expected, LoadContext& ctx,
                               const char* const* names) {
@@ -169,7 +171,8 @@ std::vector<float> ReadFloats(const nlohmann::json& j, size_t n, const char* exp
     if (j.size() != n) ExpectFail(ctx, expected, j);
     for (size_t i = 0; i < n; ++i) {
       if (!j[i].is_number()) ExpectFail(ctx, expected, j);
-      out[i] = j[i].get<float>();
+      LoadContext::Scope s(ctx, "[" + std::to_string(i) + "]");
+      out[i] = ctx.Float(j[i]);
     }
     return out;
   }
@@ -178,7 +181,8 @@ std::vector<float> ReadFloats(const nlohmann::json& j, size_t n, const char* exp
       size_t i = 0;
       while (i < n && k != names[i]) ++i;
       if (i == n || !v.is_number()) ExpectFail(ctx, expected, j);
-      out[i] = v.get<float>();
+      LoadContext::Scope s(ctx, k);
+      out[i] = ctx.Float(v);
     }
     return out;
   }
@@ -216,7 +220,8 @@ void FieldTraits<Color>::FromJson(const nlohmann::json& j, Color& v, LoadContext
     float f[4] = {0, 0, 0, 1};
     for (size_t i = 0; i < j.size(); ++i) {
       if (!j[i].is_number()) detail::ExpectFail(c, "a colour [r, g, b] or [r, g, b, a]", j);
-      f[i] = j[i].get<float>();
+      LoadContext::Scope s(c, "[" + std::to_string(i) + "]");
+      f[i] = c.Float(j[i]);
     }
     v = {f[0], f[1], f[2], f[3]};
     return;

@@ -48,7 +48,9 @@ class SceneLoader : public LoadContext {
   };
   std::vector<Pending> pending;
   SceneObject* currentPrefabRoot = nullptr;
-  int prefabDepth = 0;
+  // The prefabs being expanded, outermost first: a prefab met again inside itself is a cycle.
+  std::vector<std::string> prefabChain;
+  static constexpr size_t kMaxPrefabNesting = 16;
 
   void ResolveObject(const std::string& objectPath, std::function<void(SceneObject*)> set) override {
     pending.push_back({objectPath, currentPrefabRoot, path, std::move(set)});
@@ -101,14 +103,16 @@ class SceneLoader : public LoadContext {
 
   // Reads a prefab file and applies an instance's members and overrides to a copy of it.
   nlohmann::json ExpandPrefab(const nlohmann::json& inst) {
-    if (!inst["prefab"].is_string()) Fail("expected a prefab id string, e.g. \"prefabs/Player\"");
-    std::string id = inst["prefab"].get<std::string>();
-    if (++prefabDepth > 16) Fail("prefab \"" + id + "\" includes itself");
+    const std::string& id = prefabChain.back();
     std::string error;
     auto j = Content::ReadJson(Content::Path(id + ".json"), error);
     if (!j) Fail("cannot read prefab \"" + id + "\": " + error);
-    nlohmann::json obj = *j;
+    nlohmann::json obj = std::move(*j);
     if (!obj.is_object()) Fail("prefab \"" + id + "\" must hold one object");
+    for (const char* k : {"prefab", "overrides"})
+      if (obj.contains(k))
+        Fail("prefab \"" + id + "\" has \"" + k + "\" at its root; a prefab's root is a plain object "
+             "(make the instance a child of it instead)");
     for (auto& [k, v] : inst.items()) {
       if (k == "prefab" || k == "overrides") continue;
       if (!IsObjectProperty(k)) Fail("unknown member \"" + k + "\" of a prefab instance (expected name, tag, layer, active, position, rotation, scale, overrides)");
@@ -136,7 +140,6 @@ class SceneLoader : public LoadContext {
         }
       }
     }
-    --prefabDepth;
     return obj;
   }
 
@@ -150,7 +153,7 @@ class SceneLoader : public LoadContext {
       if (!cur->contains("children") || !(*cur)["children"].is_array()) return nullptr;
       nlohmann::json* next = nullptr;
       for (auto& c : (*cur)["children"])
-        if (c.is_object() && c.value("name", std::string()) == part) {
+        if (c.is_object() && c.contains("name") && c["name"].is_string() && c["name"].get<std::string>() == part) {
           next = &c;
           break;
         }
@@ -166,21 +169,39 @@ class SceneLoader : public LoadContext {
     int index = 0;
     if (size_t hash = key.find('#'); hash != std::string::npos) {
       type = key.substr(0, hash);
-      index = std::atoi(key.c_str() + hash + 1);
+      index = static_cast<int>(std::min(std::strtol(key.c_str() + hash + 1, nullptr, 10), 1L << 20));
     }
     if (!obj.contains("components") || !obj["components"].is_array()) return nullptr;
     for (auto& c : obj["components"])
-      if (c.is_object() && c.value("type", std::string()) == type && index-- == 0) return &c;
+      if (c.is_object() && c.contains("type") && c["type"].is_string() && c["type"].get<std::string>() == type &&
+          index-- == 0)
+        return &c;
     return nullptr;
   }
 
   SceneObject* CreateObject(const nlohmann::json& desc, Transform* parent) {
     if (!desc.is_object()) Fail("expected an object description");
     if (desc.contains("prefab")) {
+      std::string id;
+      {
+        LoadContext::Scope s(*this, "prefab");
+        if (!desc["prefab"].is_string()) Expect("a prefab id string, e.g. \"prefabs/Player\"", desc["prefab"]);
+        id = desc["prefab"].get<std::string>();
+      }
+      // The chain stays until the prefab's own children are made: they may name prefabs too.
+      if (std::find(prefabChain.begin(), prefabChain.end(), id) != prefabChain.end()) {
+        std::string chain;
+        for (const std::string& p : prefabChain) chain += p + " > ";
+        Fail("prefab \"" + id + "\" includes itself: " + chain + id);
+      }
+      if (prefabChain.size() >= kMaxPrefabNesting)
+        Fail("prefabs nested more than " + std::to_string(kMaxPrefabNesting) + " deep at \"" + id + "\"");
+      prefabChain.push_back(id);
       nlohmann::json expanded = ExpandPrefab(desc);
       SceneObject* savedRoot = currentPrefabRoot;
       SceneObject* o = CreatePlain(expanded, parent, /*isPrefabRoot=*/true);
       currentPrefabRoot = savedRoot;
+      prefabChain.pop_back();
       return o;
     }
     return CreatePlain(desc, parent, false);
@@ -209,11 +230,11 @@ class SceneLoader : public LoadContext {
     if (desc.contains("layer")) {
       LoadContext::Scope s(*this, "layer");
       const auto& l = desc["layer"];
+      const std::string expected = "expected a layer name from content/project.json or a number 0..31";
       int layer = -1;
-      if (l.is_number_integer()) layer = l.get<int>();
+      if (l.is_number_integer()) layer = static_cast<int>(Integer(l, 0, 31, expected));
       else if (l.is_string()) layer = LayerMask::NameToLayer(l.get<std::string>());
-      if (layer < 0 || layer > 31)
-        Fail("expected a layer name from content/project.json or a number 0..31, got " + l.dump());
+      if (layer < 0 || layer > 31) FailGot(expected, l);
       obj->setLayer(layer);
     }
     Transform* t = obj->transform();
@@ -309,6 +330,13 @@ class SceneLoader : public LoadContext {
       }
     }
     ResolveAll();
+  }
+
+  // A content error names file and path itself; anything else the loader let through is
+  // still this file's fault and is told as one line.
+  std::string Describe(const std::exception& e) const {
+    if (dynamic_cast<const ContentError*>(&e)) return e.what();
+    return file + ": " + e.what();
   }
 
   // Throws away what was created (nothing has woken yet).
@@ -414,10 +442,10 @@ bool SceneManager::LoadSceneFromJson(const nlohmann::json& scene, const std::str
   RuntimePlumbing::BeginBatch();
   try {
     loader.CreateScene(scene);
-  } catch (const ContentError& e) {
+  } catch (const std::exception& e) {
     loader.Rollback();
     RuntimePlumbing::EndBatch({});
-    error = e.what();
+    error = loader.Describe(e);
     return false;
   }
   // The new scene is whole: the old one goes, then the new one wakes in file order.
@@ -450,8 +478,8 @@ bool SceneManager::CheckScene(const std::string& name, std::string& error) {
   bool ok = true;
   try {
     loader.CreateScene(*j);
-  } catch (const ContentError& e) {
-    error = e.what();
+  } catch (const std::exception& e) {
+    error = loader.Describe(e);
     ok = false;
   }
   loader.Rollback();
@@ -471,8 +499,11 @@ void RequestLoad(const std::string& name, std::shared_ptr<AsyncOperation> op) {
   // until its activation gate opens.
   auto parsed = std::make_shared<std::optional<nlohmann::json>>();
   std::function<void()> step;
+  // The closure sees itself weakly: only the pending load owns it, so a load that never runs
+  // (a reset, a failure) frees it.
   auto self = std::make_shared<std::function<void()>>();
-  *self = [name, file, op, parsed, self] {
+  std::weak_ptr<std::function<void()>> weakSelf = self;
+  *self = [name, file, op, parsed, weakSelf] {
     if (!*parsed) {
       std::string error;
       *parsed = Content::ReadJson(file, error);
@@ -483,7 +514,7 @@ void RequestLoad(const std::string& name, std::shared_ptr<AsyncOperation> op) {
       if (op) op->progress = 0.9f;
     }
     if (op && !op->allowSceneActivation) {
-      RuntimePlumbing::SetPendingLoad(*self);
+      if (auto me = weakSelf.lock()) RuntimePlumbing::SetPendingLoad([me] { (*me)(); });
       return;
     }
     std::string error;
@@ -495,12 +526,8 @@ void RequestLoad(const std::string& name, std::shared_ptr<AsyncOperation> op) {
       op->progress = 1.0f;
       op->isDone = true;
     }
-    // Break the cycle between the closure and itself.
-    *self = nullptr;
   };
-  RuntimePlumbing::SetPendingLoad([self] {
-    if (*self) (*self)();
-  });
+  RuntimePlumbing::SetPendingLoad([self] { (*self)(); });
 }
 }  // namespace
 
@@ -542,11 +569,11 @@ SceneObject* InstantiateFromJson(const nlohmann::json& object, const std::string
     for (SceneObject* o : rt.objects())
       if (o && o->alive() && !o->transform()->parent() && o != root) loader.roots.push_back(o);
     loader.ResolveAll();
-  } catch (const ContentError& e) {
+  } catch (const std::exception& e) {
     loader.roots = {root};
     if (root) loader.Rollback();
     RuntimePlumbing::EndBatch({});
-    error = e.what();
+    error = loader.Describe(e);
     return nullptr;
   }
   RuntimePlumbing::EndBatch(loader.created);

@@ -27,7 +27,8 @@ void Trace::Emit(const std::string& kind, nlohmann::json fields) {
   line["event"] = kind;
   if (fields.is_object())
     for (auto& [k, v] : fields.items()) line[k] = v;
-  sink(line.dump());
+  // Log lines may carry any bytes; invalid UTF-8 is shown as U+FFFD, never refused.
+  sink(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 TraceCapture::TraceCapture() {

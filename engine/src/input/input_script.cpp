@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/content.h"
 #include "engine/input.h"
 #include "engine/reflect.h"
 
@@ -103,15 +104,15 @@ void OnlyFields(const json& obj, LoadContext& ctx, const std::string& action,
 
 // Returns false for a line that carries only a comment.
 bool ParseLine(const std::string& text, LoadContext& ctx, Action& a) {
-  json obj;
-  try {
-    obj = json::parse(text);
-  } catch (const json::exception& e) {
-    std::string why = e.what();
+  std::string why;
+  std::optional<json> parsed = Content::ParseJson(text, why);
+  if (!parsed) {
     if (auto p = why.find("] "); p != std::string::npos) why = why.substr(p + 2);
+    if (why.rfind("not valid JSON: ", 0) == 0) why = why.substr(16);
     ctx.Fail("not valid JSON (" + why + "); expected one object per line such as "
              "{\"frame\": 1, \"key\": \"W\", \"down\": true}");
   }
+  const json& obj = *parsed;
   if (!obj.is_object()) ctx.FailGot("expected a JSON object", obj);
   ctx.IfMember(obj, "comment", [&](const json& c) {
     if (!c.is_string()) ctx.Fail("\"comment\" must be a string");

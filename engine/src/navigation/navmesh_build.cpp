@@ -147,18 +147,21 @@ TileData BuildTile(const std::vector<Vector3>& vertices, const std::vector<int>&
   const float bmaxArr[3] = {bmax.x + cfg.cs, bmax.y + cfg.ch, bmax.z + cfg.cs};
   rcVcopy(cfg.bmin, bminArr);
   rcVcopy(cfg.bmax, bmaxArr);
-  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
-  const float heightCells = (cfg.bmax[1] - cfg.bmin[1]) / cfg.ch;
-  if (cfg.width > kMaxGridSide || cfg.height > kMaxGridSide ||
-      static_cast<long long>(cfg.width) * cfg.height > kMaxGridCells ||
-      heightCells > RC_SPAN_MAX_HEIGHT) {
+  // Counted in double before Recast sizes its int grid: geometry far off (x = 3e38) would
+  // overflow that size into a negative number and an impossible allocation.
+  const double widthCells = (static_cast<double>(cfg.bmax[0]) - cfg.bmin[0]) / cfg.cs;
+  const double depthCells = (static_cast<double>(cfg.bmax[2]) - cfg.bmin[2]) / cfg.cs;
+  const double heightCells = (static_cast<double>(cfg.bmax[1]) - cfg.bmin[1]) / cfg.ch;
+  if (!(widthCells <= kMaxGridSide && depthCells <= kMaxGridSide &&
+        widthCells * depthCells <= static_cast<double>(kMaxGridCells) && heightCells <= RC_SPAN_MAX_HEIGHT)) {
     std::ostringstream m;
-    m << "geometry spans " << cfg.width << " x " << cfg.height << " x "
-      << static_cast<long long>(heightCells) << " cells at cellSize " << cfg.cs
+    m << "geometry spans " << widthCells << " x " << depthCells << " x " << heightCells
+      << " cells at cellSize " << cfg.cs
       << ", cellHeight " << cfg.ch << "; raise the cell sizes or leave far-off geometry out";
     Fail(error, m.str());
     return {};
   }
+  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
 
   std::vector<float> verts(static_cast<size_t>(nv) * 3);
   for (int i = 0; i < nv; ++i) {

@@ -1,4 +1,5 @@
 // The file form of the preferences store and the backends that keep it.
+#include "engine/content.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
 
@@ -171,13 +172,10 @@ std::string EncodePrefs(const PrefEntries& entries) {
 }
 
 std::optional<PrefEntries> DecodePrefs(std::string_view text, std::string* error) {
-  nlohmann::json root;
-  try {
-    root = nlohmann::json::parse(text, nullptr, false);
-  } catch (const std::exception&) {
-    root = nlohmann::json::value_t::discarded;
-  }
-  if (root.is_discarded()) return Invalid(error, "not valid JSON");
+  std::string why;
+  std::optional<nlohmann::json> parsed = Content::ParseJson(text, why);
+  if (!parsed) return Invalid(error, why);
+  const nlohmann::json& root = *parsed;
   if (!root.is_object()) return Invalid(error, "the top level is not an object");
   auto version = root.find("version");
   if (version == root.end() || !version->is_number_integer() ||
@@ -204,6 +202,12 @@ FilePrefsBackend::FilePrefsBackend(std::filesystem::path file) : file_(std::move
 bool FilePrefsBackend::Load(PrefEntries& entries) {
   entries.clear();
   std::error_code ec;
+  // A save killed before its rename leaves its temporary file; the store itself is whole.
+  std::filesystem::path temp = file_;
+  temp += ".tmp";
+  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(temp, ec)) &&
+      std::filesystem::remove(temp, ec))
+    Log::Info("Removed " + temp.string() + ", left by a save that did not finish");
   auto status = std::filesystem::symlink_status(file_, ec);
   if (status.type() == std::filesystem::file_type::not_found) return true;
 

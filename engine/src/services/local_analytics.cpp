@@ -98,7 +98,7 @@ void LocalEventAnalytics::Append(const OJson& line) {
       return;
     }
   }
-  out_ << line.dump() << '\n';
+  out_ << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
   out_.flush();
   if (!out_) FailWriting(file, errno ? std::strerror(errno) : "write failed");
 }

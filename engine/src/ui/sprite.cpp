@@ -62,8 +62,8 @@ std::unique_ptr<Asset> Sprite::LoadFromContent(const std::string& id, std::strin
         ApplyFields(entry, fields, ctx);
         if (sprite->file.empty() && (sprite->size.x <= 0 || sprite->size.y <= 0))
           ctx.Fail("a sprite needs a \"file\" or a positive \"size\"");
-      } catch (const ContentError& e) {
-        error = e.what();
+      } catch (const std::exception& e) {
+        error = DescribeError(e, ctx.file);
         return nullptr;
       }
       if (!sprite->file.empty()) {

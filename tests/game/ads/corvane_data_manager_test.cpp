@@ -1,5 +1,6 @@
 // The remote tuning record as configured on the manager's object, and its single copy.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "ads/CorvaneDataManager.h"
 #include "game_world.h"
@@ -140,7 +141,7 @@ TEST_F(RemoteStartTest, RemoteValuesAreScreenedAndTheRestKeptAsTheyCome) {
       {"no network", R"({"fail": true})", nullptr, 20, 40, 30},
   };
   namespace fs = std::filesystem;
-  fs::path file = fs::temp_directory_path() / "sneakout-remote-start.json";
+  fs::path file = fs::temp_directory_path() / ("sneakout-remote-start-" + std::to_string(::getpid()) + ".json");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string remote = c.remote;
