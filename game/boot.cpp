@@ -28,8 +28,9 @@ bool Boot(const BootOptions& options, std::string& error) {
   return engine::Services::ConfigureFromFile(services, error);
 }
 
-void OpenDataDirectory(const std::string& dataDir) {
-  engine::Prefs::UseDataDirectory(dataDir);
+void OpenDataDirectory(const std::string& dataDir, bool fresh) {
+  if (fresh) engine::Prefs::UseMemory();
+  else engine::Prefs::UseDataDirectory(dataDir);
   engine::Services::SetDataDirectory(engine::Prefs::DataDirectory(dataDir));
   engine::NavMesh::SetCacheFolder(CacheDirectory("navmesh"));
 }

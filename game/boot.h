@@ -19,7 +19,9 @@ bool Boot(const BootOptions& options, std::string& error);
 
 // Opens the saved preferences and the services' data folder: `dataDir` (--data-dir), else
 // $SNEAKOUT_DATA_DIR, else the XDG data directory.
-void OpenDataDirectory(const std::string& dataDir);
+// `fresh` (--fresh): the run starts from an empty store kept in memory; the saved one is
+// neither read nor changed.
+void OpenDataDirectory(const std::string& dataDir, bool fresh = false);
 
 // Where the programs keep what they can make again (baked navigation meshes): `what` under
 // $SNEAKOUT_CACHE_DIR, else $XDG_CACHE_HOME/sneakout, else ~/.cache/sneakout; empty when

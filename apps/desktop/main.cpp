@@ -60,7 +60,7 @@ void PlaceEar(desktop::OpenAlAudio& sound) {
 }  // namespace
 
 int RunGame(int argc, char** argv) {
-  CLI::App app{"Sneak Out: get out of the house before your mother catches you"};
+  CLI::App app{"Sneak Out: get out of the house before your mother catches you", "sneakout"};
   std::string scene, dataDir, contentDir, windowed = "1280x720", screenshot, standIns = "auto";
   int frames = 0;
   uint32_t seed = static_cast<uint32_t>(SDL_GetPerformanceCounter());
@@ -92,6 +92,8 @@ int RunGame(int argc, char** argv) {
   app.add_option("--view", view, "Look from a fixed camera at x,y,z,pitch,yaw (degrees) instead of the scene's");
   app.add_flag("--inspector", inspect, "Developer overlay: the scene's objects, their components and fields");
   app.add_flag("--mute", mute, "No sound device: play silently");
+  bool fresh = false;
+  app.add_flag("--fresh", fresh, "Start from an empty store; the saved one is neither read nor changed");
   app.add_flag("-v,--verbose", verbose, "Print info log lines too");
   app.footer(desktop::ControlsHelp());
   CLI11_PARSE(app, argc, argv);
@@ -109,7 +111,7 @@ int RunGame(int argc, char** argv) {
 
   std::string error;
   if (!game::Boot({contentDir, verbose, seed, servicesFile}, error)) return ContentFailure(error);
-  game::OpenDataDirectory(dataDir);
+  game::OpenDataDirectory(dataDir, fresh);
 
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return Failure(std::string("SDL: ") + SDL_GetError());
   desktop::WindowOptions wo;

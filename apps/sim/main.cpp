@@ -17,6 +17,7 @@
 #include "autopilot/Invariants.h"
 #include "background.h"
 #include "boot.h"
+#include "options.h"
 #include "check/ContentCheck.h"
 
 using namespace engine;
@@ -31,18 +32,21 @@ int ContentFailure(const std::string& message) {
 }  // namespace
 
 int RunSim(int argc, char** argv) {
-  CLI::App app{"Sneak Out without a window: steps the game, prints a trace of what happens"};
+  CLI::App app{"Sneak Out without a window: steps the game, prints a trace of what happens", "sneakout-sim"};
+  app.failure_message(sim::FailureMessage);
   std::string scene, inputFile, dataDir, contentDir;
   int frames = -1;
   double seconds = -1;
   double dt = 1.0 / 60.0;
   uint32_t seed = 1;
-  bool trace = false, check = false, verbose = false;
+  bool trace = false, check = false, verbose = false, quiet = false, fresh = false;
   app.add_option("--scene", scene, "Scene name or path to a scene file (default: first of the build list)");
-  app.add_option("--frames", frames, "Number of frames to run");
-  app.add_option("--seconds", seconds, "Seconds of game time to run (at --dt per frame)");
-  app.add_option("--dt", dt, "Fixed frame time in seconds")->check(CLI::PositiveNumber);
-  app.add_option("--seed", seed, "Seed of the game's random generator");
+  app.add_option("--frames", frames, "Number of frames to run (default: 600 unless --seconds is given)")
+      ->check(sim::NotNegative("frames"));
+  app.add_option("--seconds", seconds, "Seconds of game time to run, at --dt per frame (instead of --frames)")
+      ->check(sim::NotNegative("seconds"));
+  app.add_option("--dt", dt, "Fixed frame time in seconds (default: 1/60)")->check(sim::MoreThanZero("seconds"));
+  app.add_option("--seed", seed, "Seed of the game's random generator (default: 1)");
   app.add_option("--input", inputFile, "Scripted input, one JSON object per line");
   app.add_flag("--trace", trace, "Print the trace as JSON lines on standard output");
   app.add_option("--data-dir", dataDir, "Folder of the saved preferences and analytics");
@@ -52,6 +56,8 @@ int RunSim(int argc, char** argv) {
   app.add_option("--background", backgroundTimes, "T:D: to the background at T s, back D s later (repeatable)");
   app.add_option("--content", contentDir, "Content folder (default: the source tree's content/)");
   app.add_flag("--check", check, "Check all content and exit");
+  app.add_flag("--fresh", fresh, "Start from an empty store; the saved one is neither read nor changed");
+  app.add_flag("-q,--quiet", quiet, "No summary line at the end (on standard error with --trace)");
   app.add_flag("-v,--verbose", verbose, "Print info log lines too");
   std::string autopilotMode;
   app.add_option("--autopilot", autopilotMode, "A bot plays: escape, caught or wander (seeded by --seed)");
@@ -73,7 +79,7 @@ int RunSim(int argc, char** argv) {
     Trace::SetSink([](const std::string& line) { std::fwrite(line.data(), 1, line.size(), stdout), std::fputc('\n', stdout); });
     Log::AddSink([](const LogEntry& e) { Trace::Emit("log", {{"level", LogLevelName(e.level)}, {"text", e.text}}); });
   }
-  game::OpenDataDirectory(dataDir);
+  game::OpenDataDirectory(dataDir, fresh);
 
   std::optional<InputScript> script;
   if (!inputFile.empty()) {
@@ -84,6 +90,11 @@ int RunSim(int argc, char** argv) {
   if (scene.empty()) {
     scene = SceneManager::GetSceneNameByBuildIndex(0);
     if (scene.empty()) return ContentFailure("the build list (content/build.json) names no scene; pass --scene");
+  }
+  if (!std::filesystem::exists(SceneManager::SceneFile(scene))) {
+    std::fprintf(stderr, "--scene: no scene \"%s\" (%s); the build list has: %s\n", scene.c_str(),
+                 SceneManager::SceneFile(scene).c_str(), sim::BuildList().c_str());
+    return 2;
   }
   if (!SceneManager::LoadSceneNow(scene, error)) return ContentFailure(error);
 
@@ -99,7 +110,8 @@ int RunSim(int argc, char** argv) {
     };
   if (autopilot) rt.readInput = [&autopilot](float) { autopilot->BeforeFrame(); };
   long total = frames >= 0 ? frames : seconds >= 0 ? static_cast<long>(std::llround(seconds / dt)) : autopilot ? static_cast<long>(std::llround(1800 / dt)) : 600;
-  for (long i = 0; i < total && !Application::isQuitRequested() && !(autopilot && autopilot->finished()); ++i) {
+  long run = 0;
+  for (; run < total && !Application::isQuitRequested() && !(autopilot && autopilot->finished()); ++run) {
     background.BeforeFrame(rt);
     rt.Step(static_cast<float>(dt));
     if (autopilot) invariants.AfterFrame();
@@ -108,6 +120,7 @@ int RunSim(int argc, char** argv) {
   if (autopilot && Application::isQuitRequested()) autopilot->NoteQuit();
   if (autopilot) std::printf("%s\n", autopilot->Summary().c_str());
   std::fflush(stdout);
+  if (!quiet) sim::PrintSummary(trace ? stderr : stdout, scene, run);
   return 0;
 }
 

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -212,6 +213,45 @@ TEST_F(PlayerSandbox, TheFirstMoveStoresTheTutorialKeyOnce) {
   for (const json& e : Run().events) {
     if (e.value("event", "") != "prefs") continue;
     EXPECT_EQ(e.value("key", "").find("SensivitySetup"), std::string::npos);
+  }
+}
+
+TEST_F(PlayerSandbox, ThePanelsThePlayerSeesAreInTheTrace) {
+  std::vector<std::string> seen;
+  for (const json& e : Run().events)
+    if (e.value("event", "") == "ui" && e.contains("shown") && e["object"] != "ControlCanvas/SettingsButton")
+      seen.push_back(e["object"].get<std::string>() + (e["shown"].get<bool>() ? " shown" : " hidden"));
+  // The first move opens the tutorial and hides the hint; the settings open and close.
+  EXPECT_EQ(seen, (std::vector<std::string>{"TutorialPanel shown", "HintButton hidden", "SettingsUI/Panel shown",
+                                            "SettingsUI/Panel hidden"}));
+}
+
+// The input file is timed in game time, so at larger frame times the run tells the same story:
+// the same conditions in order, no footstep while in the air, and no fall longer than the
+// one off the ledge (nothing falls through a floor).
+TEST(PlayerSandboxFrameTimes, TheSameStoryAtThirtyAndTwentyFramesASecond) {
+  for (const char* dt : {"0.0333333", "0.05"}) {
+    SCOPED_TRACE(dt);
+    SimRun run = RunSim("--scene dev/PlayerSandbox --input " + InputFile() + " --dt " + dt + " --frames 700 --trace");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    std::vector<std::string> values;
+    std::string condition;
+    double fellAt = 0, longestFall = 0;
+    for (const json& e : run.events) {
+      if (e.value("event", "") == "state" && e.value("field", "") == "CurrentMoveCondition") {
+        const std::string value = e["value"];
+        if (value == "Fall") fellAt = e["t"].get<double>();
+        if (condition == "Fall") longestFall = std::max(longestFall, e["t"].get<double>() - fellAt);
+        condition = value;
+        values.push_back(value);
+      }
+      if (e.value("event", "") == "sound" && e.value("clip", "").rfind("clips/Step", 0) == 0)
+        EXPECT_NE(condition, "Fall") << "a footstep in the air at " << e["t"];
+    }
+    std::vector<std::string> expected = {"Fall", "Fell", "Idle", "Walk", "Jump", "Fall", "Fell", "Walk", "Run",
+                                         "Fall", "Fell", "Run",  "Walk", "Idle", "Walk", "Idle"};
+    EXPECT_EQ(values, expected);
+    EXPECT_LT(longestFall, 1.5);
   }
 }
 

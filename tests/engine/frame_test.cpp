@@ -1,6 +1,8 @@
 // The frame's phase order, timed sequences, delayed calls, weak references and events.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/content.h"
 #include "engine/event.h"
 #include "engine/routine.h"
@@ -302,6 +304,35 @@ TEST(EventTest, HandlersOfDestroyedObjectsAreSkipped) {
   world.Step(1);
   e.Invoke(1);  // must not touch freed memory
   SUCCEED();
+}
+
+// A plain object (a movement state, an input proxy) that adds its own method and is deleted
+// without removing it: the handler is skipped, not called into freed memory.
+struct PlainListener : Subscriber {
+  int* calls = nullptr;
+  void On(int) { ++*calls; }
+};
+
+TEST(EventTest, HandlersOfDeletedPlainOwnersAreSkipped) {
+  Event<int> e;
+  int calls = 0;
+  auto kept = std::make_unique<PlainListener>();
+  kept->calls = &calls;
+  auto gone = std::make_unique<PlainListener>();
+  gone->calls = &calls;
+  e.Add(kept.get(), &PlainListener::On);
+  e.Add(gone.get(), &PlainListener::On);
+  e.Invoke(1);
+  EXPECT_EQ(calls, 2);
+  gone.reset();
+  e.Invoke(1);
+  EXPECT_EQ(calls, 3);
+  // A copy is a new owner with a life of its own.
+  PlainListener copy = *kept;
+  kept.reset();
+  e.Add(&copy, &PlainListener::On);
+  e.Invoke(1);
+  EXPECT_EQ(calls, 4);
 }
 
 }  // namespace

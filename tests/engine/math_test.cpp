@@ -48,6 +48,10 @@ struct EulerCase {
   Vector3 forward, up, right;  // where each basis vector ends up
 };
 
+void PrintTo(const EulerCase& c, std::ostream* os) {
+  *os << "euler (" << c.euler.x << ", " << c.euler.y << ", " << c.euler.z << ")";
+}
+
 class EulerBasis : public ::testing::TestWithParam<EulerCase> {};
 
 TEST_P(EulerBasis, RotatesBasisVectors) {
@@ -280,6 +284,11 @@ struct DampCase {
   float current, target, velocity, smoothTime, maxSpeed, dt;
   float wantValue, wantVelocity;
 };
+
+void PrintTo(const DampCase& c, std::ostream* os) {
+  *os << c.current << " to " << c.target << " at speed " << c.velocity << ", smooth " << c.smoothTime << ", max "
+      << c.maxSpeed << ", dt " << c.dt;
+}
 
 class SmoothDampStep : public ::testing::TestWithParam<DampCase> {};
 

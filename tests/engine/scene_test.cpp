@@ -115,6 +115,8 @@ struct BadCase {
   const char* fragment;  // what was expected
 };
 
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+
 class SceneErrorTest : public SceneTest, public ::testing::WithParamInterface<BadCase> {};
 
 TEST_P(SceneErrorTest, FailsNamingFileJsonPathAndWhatWasExpected) {

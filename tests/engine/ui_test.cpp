@@ -584,5 +584,36 @@ TEST_F(UiTest, TracedTextReportsEachChange) {
   EXPECT_EQ(texts[1]["text"], "");
 }
 
+TEST_F(UiTest, PanelsShownAndHiddenAreTracedWithTheWordsOnThem) {
+  Canvas* canvas = MakeCanvas("Canvas");
+  RectTransform* panel = MakeRect("Failed", canvas, {800, 600});
+  MakeRect("Title", panel, {800, 60})->gameObject()->AddComponent<Text>()->setText("You got caught");
+  auto* hiddenLabel = MakeRect("Secret", panel, {100, 60})->gameObject()->AddComponent<Text>();
+  hiddenLabel->setText("not shown");
+  hiddenLabel->gameObject()->SetActive(false);  // switched while the panel is up: traced itself
+  panel->gameObject()->SetActive(false);
+  world.trace().Clear();
+
+  panel->gameObject()->SetActive(true);
+  panel->gameObject()->SetActive(true);   // no change, no event
+  panel->gameObject()->SetActive(false);
+  // Switching a child of a hidden panel changes nothing the player sees.
+  hiddenLabel->gameObject()->SetActive(true);
+  // A whole canvas switched off hides what is on it.
+  canvas->gameObject()->SetActive(false);
+  canvas->gameObject()->SetActive(true);
+  auto ui = world.trace().OfKind("ui");
+  ASSERT_EQ(ui.size(), 4u);
+  EXPECT_EQ(ui[0]["object"], "Canvas/Failed");
+  EXPECT_EQ(ui[0]["shown"], true);
+  EXPECT_EQ(ui[0]["texts"], nlohmann::json::array({"You got caught"}));
+  EXPECT_EQ(ui[1]["object"], "Canvas/Failed");
+  EXPECT_EQ(ui[1]["shown"], false);
+  EXPECT_FALSE(ui[1].contains("texts"));
+  EXPECT_EQ(ui[2]["object"], "Canvas");
+  EXPECT_EQ(ui[2]["shown"], false);
+  EXPECT_EQ(ui[3]["shown"], true);
+}
+
 }  // namespace
 }  // namespace engine

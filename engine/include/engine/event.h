@@ -2,7 +2,8 @@
 // Multicast events. Handlers added by object and method are removed by the same pair, so
 // "unsubscribe X from Y" is exact. Raising calls a snapshot of the handlers in the order
 // added; changes made by a handler affect the next raise. A handler whose object was
-// destroyed is skipped.
+// destroyed is skipped. An owner that is not an engine object derives from Subscriber, so that
+// a handler outliving it is skipped the same way instead of calling into freed memory.
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -12,6 +13,19 @@
 #include "engine/object.h"
 
 namespace engine {
+
+// For plain objects that add their own methods to events: dead on destruction.
+class Subscriber {
+ public:
+  Subscriber() = default;
+  Subscriber(const Subscriber&) : Subscriber() {}
+  Subscriber& operator=(const Subscriber&) { return *this; }
+  virtual ~Subscriber() { life_->alive = false; }
+  const std::shared_ptr<LifeToken>& lifeToken() const { return life_; }
+
+ private:
+  std::shared_ptr<LifeToken> life_ = std::make_shared<LifeToken>();
+};
 
 template <class... Args>
 class Event {
@@ -23,7 +37,13 @@ class Event {
     Handler h;
     h.obj = obj;
     h.method = MethodKey(method);
-    if constexpr (std::is_base_of_v<Object, T>) h.life = static_cast<Object*>(obj)->lifeToken();
+    if constexpr (std::is_base_of_v<Object, T>) {
+      h.life = static_cast<Object*>(obj)->lifeToken();
+    } else {
+      static_assert(std::is_base_of_v<Subscriber, T>,
+                    "an event handler's owner must be an engine object or a Subscriber, so a dead one is skipped");
+      h.life = static_cast<Subscriber*>(obj)->lifeToken();
+    }
     h.fn = [obj, method](Args... args) { (obj->*method)(args...); };
     h.token = next_++;
     handlers_.push_back(std::move(h));

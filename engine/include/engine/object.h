@@ -273,6 +273,9 @@ class Component : public Object {
   // Engine components that join a system (colliders, audio sources, ...) hook these.
   virtual void OnAttached() {}
   virtual void OnActiveChanged() {}
+  // Only on the components of the object that SetActive switched, after it changed whether
+  // the object is active in the hierarchy (its children get OnActiveChanged alone).
+  virtual void OnSwitched() {}
   virtual void OnRemoved() {}
 
  private:

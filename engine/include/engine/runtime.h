@@ -136,7 +136,8 @@ class Runtime {
   void RequestDestroy(Component* c);
   void MarkKept(SceneObject* obj);
   // Destroys an object and its children at once (scene loads, rollback of a failed load).
-  void DestroyNow(SceneObject* obj) { FreeObject(obj); }
+  void DestroyNow(SceneObject* obj) { FreeObjects({obj}); }
+  void DestroyNow(const std::vector<SceneObject*>& roots) { FreeObjects(roots); }
   void SetActiveScene(const std::string& name, int buildIndex) {
     activeScene_ = name;
     activeBuildIndex_ = buildIndex;
@@ -155,7 +156,10 @@ class Runtime {
   void Resume(RoutineTask* t);
   void RunInvokes();
   void FinishDestroys();
-  void FreeObject(SceneObject* obj);
+  // Each root with its subtree, one after another; the lists are swept once for all of them.
+  void FreeObjects(const std::vector<SceneObject*>& roots);
+  // The callbacks and marks of one root's subtree, without the sweep of the lists.
+  void FreeSubtree(SceneObject* obj, const std::vector<SceneObject*>& subtree);
   void KillTask(RoutineTask* t);
   void SweepTasks();
   template <class F>

@@ -49,6 +49,9 @@ class SceneManager {
   static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
   static std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex);
   static Scene GetActiveScene();
+  // True while a scene being loaded wakes its objects (Awake, OnEnable), before its "scene"
+  // trace event: nothing of it has been seen yet.
+  static bool IsWaking();
 
   // The build list (content/build.json).
   static bool LoadBuildSettings(std::string& error);

@@ -102,6 +102,8 @@ class Canvas : public Behaviour {
   void Reflect(Reflector& r) override;
   void OnAttached() override;
   void OnRemoved() override;
+  // Traces {"event": "ui", "object", "shown"} (and the texts then on it) when switched.
+  void OnSwitched() override;
 
  private:
   friend class UiSystem;
@@ -152,6 +154,9 @@ class RectTransform : public Component {
   void Reflect(Reflector& r) override;
   void OnAttached() override;
   void OnRemoved() override;
+  // A panel shown or hidden: {"event": "ui", "object": path, "shown": bool}; shown, it also
+  // lists as "texts" what its visible Texts say, in hierarchy order.
+  void OnSwitched() override;
 
  private:
   friend class UiSystem;

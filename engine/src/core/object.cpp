@@ -253,7 +253,9 @@ void SceneObject::SetActive(bool active) {
   if (active == activeSelf_) return;
   bool was = activeInHierarchy();
   activeSelf_ = active;
-  if (was != activeInHierarchy()) RuntimePlumbing::OnActiveChanged(this, was);
+  if (was == activeInHierarchy()) return;
+  RuntimePlumbing::OnActiveChanged(this, was);
+  for (size_t i = 0; i < components_.size(); ++i) components_[i]->OnSwitched();
 }
 
 std::string SceneObject::path() const {

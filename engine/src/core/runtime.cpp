@@ -1,6 +1,8 @@
 #include "engine/runtime.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "engine/content.h"
 #include "engine/input.h"
@@ -149,7 +151,7 @@ void Runtime::Reset() {
   std::vector<SceneObject*> roots;
   for (SceneObject* o : objects_)
     if (o && !o->transform()->parent()) roots.push_back(o);
-  for (SceneObject* r : roots) FreeObject(r);
+  FreeObjects(roots);
   pendingDestroy_.clear();
   pendingComponentDestroy_.clear();
   for (auto& t : tasks_)
@@ -343,21 +345,51 @@ void Runtime::FinishDestroys() {
     else later.push_back({obj, when});
   }
   pendingDestroy_ = std::move(later);
-  for (SceneObject* obj : due) {
-    // A parent destroyed earlier in this pass took its children with it.
-    bool known = false;
-    for (auto& o : owned_)
-      if (o.get() == obj) {
-        known = true;
-        break;
-      }
-    if (known) FreeObject(obj);
+  FreeObjects(due);
+}
+
+void Runtime::FreeObjects(const std::vector<SceneObject*>& roots) {
+  // Objects are freed (their memory) only at the end, so a root taken with an earlier one's
+  // subtree reads as dead here instead of dangling.
+  std::unordered_set<const SceneObject*> live;
+  for (auto& o : owned_) live.insert(o.get());
+  std::vector<SceneObject*> all;
+  for (SceneObject* obj : roots) {
+    if (!live.count(obj) || !obj->alive()) continue;
+    std::vector<SceneObject*> subtree;
+    Walk(obj, [&](SceneObject* o) { subtree.push_back(o); });
+    FreeSubtree(obj, subtree);
+    all.insert(all.end(), subtree.begin(), subtree.end());
+  }
+  if (all.empty()) return;
+  // The lists are swept once for everything freed: a search per freed object made unloading
+  // a scene quadratic in its size.
+  const std::unordered_set<const SceneObject*> freed(all.begin(), all.end());
+  for (Behaviour*& b : behaviours_)
+    if (b && freed.count(b->gameObject())) b = nullptr;
+  for (SceneObject*& o : objects_)
+    if (o && freed.count(o)) o = nullptr;
+  listsHaveGaps_ = true;
+  pendingDestroy_.erase(std::remove_if(pendingDestroy_.begin(), pendingDestroy_.end(),
+                                       [&](auto& p) { return freed.count(p.first) > 0; }),
+                        pendingDestroy_.end());
+  pendingComponentDestroy_.erase(
+      std::remove_if(pendingComponentDestroy_.begin(), pendingComponentDestroy_.end(),
+                     [&](Component* c) { return freed.count(c->gameObject()) > 0; }),
+      pendingComponentDestroy_.end());
+  // Free children before parents so no transform outlives its parent's list.
+  std::unordered_map<const SceneObject*, std::unique_ptr<SceneObject>> dying;
+  auto kept = std::stable_partition(owned_.begin(), owned_.end(), [&](auto& o) { return !freed.count(o.get()); });
+  for (auto it = kept; it != owned_.end(); ++it) dying.emplace(it->get(), std::move(*it));
+  owned_.erase(kept, owned_.end());
+  for (auto it = all.rbegin(); it != all.rend(); ++it) dying.erase(*it);
+  if (!inFrame_) {
+    objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
+    behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
   }
 }
 
-void Runtime::FreeObject(SceneObject* obj) {
-  std::vector<SceneObject*> subtree;
-  Walk(obj, [&](SceneObject* o) { subtree.push_back(o); });
+void Runtime::FreeSubtree(SceneObject* obj, const std::vector<SceneObject*>& subtree) {
   for (SceneObject* o : subtree) o->destroyRequested_ = true;
   for (SceneObject* o : subtree)
     for (size_t i = 0; i < o->components_.size(); ++i)
@@ -373,8 +405,6 @@ void Runtime::FreeObject(SceneObject* obj) {
       if (auto* b = dynamic_cast<Behaviour*>(c)) {
         StopAllRoutines(b);
         CancelInvoke(b, nullptr);
-        std::replace(behaviours_.begin(), behaviours_.end(), b, static_cast<Behaviour*>(nullptr));
-        listsHaveGaps_ = true;
       }
       c->OnRemoved();
       c->MarkDead();
@@ -384,32 +414,6 @@ void Runtime::FreeObject(SceneObject* obj) {
   if (Transform* p = obj->transform()->parent()) {
     auto& sib = const_cast<std::vector<Transform*>&>(p->children());
     sib.erase(std::remove(sib.begin(), sib.end(), obj->transform()), sib.end());
-  }
-  for (SceneObject* o : subtree) {
-    std::replace(objects_.begin(), objects_.end(), o, static_cast<SceneObject*>(nullptr));
-    listsHaveGaps_ = true;
-    for (auto& pd : pendingDestroy_)
-      if (pd.first == o) pd.first = nullptr;
-  }
-  pendingDestroy_.erase(std::remove_if(pendingDestroy_.begin(), pendingDestroy_.end(),
-                                       [](auto& p) { return p.first == nullptr; }),
-                        pendingDestroy_.end());
-  // Free children before parents so no transform outlives its parent's list.
-  for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
-    SceneObject* o = *it;
-    pendingComponentDestroy_.erase(
-        std::remove_if(pendingComponentDestroy_.begin(), pendingComponentDestroy_.end(),
-                       [o](Component* c) { return c->gameObject() == o; }),
-        pendingComponentDestroy_.end());
-    for (auto oi = owned_.begin(); oi != owned_.end(); ++oi)
-      if (oi->get() == o) {
-        owned_.erase(oi);
-        break;
-      }
-  }
-  if (!inFrame_) {
-    objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
-    behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
   }
 }
 

@@ -26,6 +26,7 @@ class RuntimePlumbing {
   static void RequestDestroy(Component* c) { Runtime::Get().RequestDestroy(c); }
   static void MarkKept(SceneObject* obj) { Runtime::Get().MarkKept(obj); }
   static void DestroyNow(SceneObject* obj) { Runtime::Get().DestroyNow(obj); }
+  static void DestroyNow(const std::vector<SceneObject*>& roots) { Runtime::Get().DestroyNow(roots); }
   static void SetActiveScene(const std::string& name, int buildIndex) {
     Runtime::Get().SetActiveScene(name, buildIndex);
   }

@@ -423,6 +423,12 @@ std::string SceneNameOf(const std::string& name) {
 }
 }  // namespace
 
+namespace {
+bool g_waking = false;
+}  // namespace
+
+bool SceneManager::IsWaking() { return g_waking; }
+
 bool SceneManager::LoadSceneFromJson(const nlohmann::json& scene, const std::string& name,
                                      const std::string& file, std::string& error) {
   auto& rt = Runtime::Get();
@@ -443,11 +449,12 @@ bool SceneManager::LoadSceneFromJson(const nlohmann::json& scene, const std::str
     return false;
   }
   // The new scene is whole: the old one goes, then the new one wakes in file order.
-  for (SceneObject* o : oldRoots)
-    if (o->alive()) RuntimePlumbing::DestroyNow(o);
+  RuntimePlumbing::DestroyNow(oldRoots);
   std::string sceneName = SceneNameOf(name);
   RuntimePlumbing::SetActiveScene(sceneName, GetBuildIndexByName(sceneName));
+  g_waking = true;
   RuntimePlumbing::EndBatch(loader.created);
+  g_waking = false;
   rt.GetSystem<NavigationSystem>();  // builds or clears the mesh also in scenes without agents
   RuntimePlumbing::NotifySceneLoaded(scene.contains("settings") ? scene["settings"] : nlohmann::json::object());
   return true;

@@ -1,5 +1,6 @@
 // What a canvas draws: images, texts, outlines, and the groups that fade or lock a branch.
 #include "engine/log.h"
+#include "engine/scene.h"
 #include "engine/trace.h"
 #include "ui/ui_system.h"
 
@@ -71,6 +72,35 @@ void CanvasGroup::Reflect(Reflector& r) {
   r.field("interactable", interactable);        // default true
   r.field("blocksRaycasts", blocksRaycasts);    // default true
   r.field("ignoreParentGroups", ignoreParentGroups);
+}
+
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// A UI object switched on or off: what the player sees appear or go, with its words.
+void TraceSwitched(SceneObject* obj) {
+  // Set up while its scene wakes: not yet anything the player saw change.
+  if (!Trace::enabled() || !obj || SceneManager::IsWaking()) return;
+  const bool shown = obj->activeInHierarchy();
+  nlohmann::json fields{{"object", obj->path()}, {"shown", shown}};
+  if (shown) {
+    nlohmann::json texts = nlohmann::json::array();
+    for (Text* t : obj->GetComponentsInChildren<Text>())
+      if (t->enabled() && !t->text().empty()) texts.push_back(t->text());
+    if (!texts.empty()) fields["texts"] = std::move(texts);
+  }
+  Trace::Emit("ui", std::move(fields));
+}
+
+}  // namespace
+
+void RectTransform::OnSwitched() { TraceSwitched(gameObject()); }
+
+void Canvas::OnSwitched() {
+  // A canvas on a rectangle is traced once, by the rectangle.
+  if (!GetComponent<RectTransform>()) TraceSwitched(gameObject());
 }
 
 }  // namespace engine

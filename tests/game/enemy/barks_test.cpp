@@ -142,6 +142,10 @@ struct LookCase {
   bool body;
 };
 
+void PrintTo(const LookCase& c, std::ostream* os) {
+  *os << c.degrees << " degrees: " << (c.head ? "head" : c.body ? "body" : "nothing");
+}
+
 class LookAtTest : public ::testing::TestWithParam<LookCase> {};
 
 TEST_P(LookAtTest, HeadWithinSixtyBodyBeyondOneFiftyNothingBetween) {
@@ -186,7 +190,8 @@ TEST_P(LookAtTest, HeadWithinSixtyBodyBeyondOneFiftyNothingBetween) {
 
 INSTANTIATE_TEST_SUITE_P(Angles, LookAtTest,
                          ::testing::Values(LookCase{30, true, false}, LookCase{100, false, false},
-                                           LookCase{150, false, false}, LookCase{170, false, true}));
+                                           LookCase{150, false, false}, LookCase{170, false, true}),
+                         [](const auto& p) { return "Degrees" + std::to_string(static_cast<int>(p.param.degrees)); });
 
 TEST(LookAtTest, NothingBeforeTheFirstFrameOrWithoutAPlayer) {
   gametest::GameWorld world;

@@ -33,7 +33,9 @@ void TovikMovement::Update() {
 
 void TovikMovement::Footsteps() {
   engine::CharacterController* c = player->CharacterController();
-  if (!c || c->velocity().magnitude() <= 0.1f) return;
+  // No floor under the feet (falling, or off a ledge), no step: the surface flags keep the
+  // last floor seen, which is not where he is.
+  if (!c || !c->isGrounded() || c->velocity().magnitude() <= 0.1f) return;
   footstepTimer += engine::Time::deltaTime;
   if (footstepTimer >= footstepInterval) {
     PlayFootstep();

@@ -21,6 +21,15 @@
 #include "player/control/RunField.h"
 #include "player/input/SensitiveData.h"
 
+namespace Tovik {
+// "MoveJumpRun": the states a table case gives the player.
+void PrintTo(PlayerStates s, std::ostream* os) {
+  *os << "Move";
+  if (static_cast<int>(s) & static_cast<int>(PlayerStates::Jump)) *os << "Jump";
+  if (static_cast<int>(s) & static_cast<int>(PlayerStates::Run)) *os << "Run";
+}
+}  // namespace Tovik
+
 namespace {
 
 using namespace Tovik;
@@ -295,6 +304,7 @@ TEST_P(TouchSourceButtons, ShownOnlyForTheStatesThePlayerHasAndTheButtonJumps) {
 INSTANTIATE_TEST_SUITE_P(States, TouchSourceButtons,
                          ::testing::Values(PlayerStates::Move, PlayerStates::Move | PlayerStates::Jump,
                                            PlayerStates::Move | PlayerStates::Run,
-                                           PlayerStates::Move | PlayerStates::Jump | PlayerStates::Run));
+                                           PlayerStates::Move | PlayerStates::Jump | PlayerStates::Run),
+                         [](const auto& p) { return ::testing::PrintToString(p.param); });
 
 }  // namespace

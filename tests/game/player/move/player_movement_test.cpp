@@ -448,6 +448,34 @@ INSTANTIATE_TEST_SUITE_P(
                       SurfaceCase{"NoSurfaceIsSilent", false, false, false, nullptr, nullptr}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// Larger frame times than the game's 60 a second: walking off a ledge he falls without a step
+// sound (there is no floor under him), lands on the ground below and walks on along it.
+class LargeFrameTest : public PlayerTest, public ::testing::WithParamInterface<float> {};
+
+TEST_P(LargeFrameTest, ALedgeFallIsSilentAndEndsOnTheGroundBelow) {
+  const float dt = GetParam();
+  Box("Ledge", {0, -0.5f, 0}, {4, 1, 4});
+  Box("Ground", {0, -6.5f, 0}, {40, 1, 40});
+  Spawn();
+  world.Step(30, dt);
+  ApplicationManager::isOnConcrete = true;  // the last surface seen stays set in the air
+  touch->SetMoveInput({0, 1});
+  ASSERT_TRUE(world.StepUntil([&] { return player->CurrentMoveCondition == MoveConditions::Fall; }, 200, dt));
+  const size_t before = world.trace().OfKind("sound").size();
+  ASSERT_TRUE(world.StepUntil([&] { return player->CurrentMoveCondition != MoveConditions::Fall; }, 200, dt));
+  EXPECT_EQ(world.trace().OfKind("sound").size(), before) << "a step in the air";
+  EXPECT_NEAR(Pos().y, -6.0f, 0.1f);
+  // On along the ground for three seconds: never off it, footsteps again.
+  conditions.clear();
+  world.Step(static_cast<int>(3.0f / dt), dt);
+  EXPECT_NEAR(Pos().y, -6.0f, 0.1f);
+  for (MoveConditions c : conditions) EXPECT_NE(c, MoveConditions::Fall);
+  EXPECT_GE(world.trace().OfKind("sound").size(), before + 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameTimes, LargeFrameTest, ::testing::Values(1.0f / 30.0f, 0.05f),
+                         [](const auto& p) { return p.param < 0.04f ? std::string("Dt1_30") : std::string("Dt0_05"); });
+
 TEST_F(PlayerTest, AFrozenPlayerNeitherFallsNorMovesNorTurns) {
   Box("Ground", {0, -0.5f, 0}, {20, 1, 20});
   Spawn({0, 3, 0});
