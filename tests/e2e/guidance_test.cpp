@@ -56,6 +56,12 @@ class GuidanceScene : public ::testing::Test {
         after);
   }
 
+  static int Panel(const std::string& object, bool shown) {
+    return FirstFrame([&](const json& e) {
+      return e["event"] == "ui" && e.value("object", "") == object && e.contains("shown") && e["shown"] == shown;
+    });
+  }
+
   static SimRun* run_;
 };
 SimRun* GuidanceScene::run_ = nullptr;
@@ -75,8 +81,12 @@ TEST_F(GuidanceScene, FreeTutorialHintMarksTheKeyAndDrawsItsLine) {
     return e["event"] == "state" && e.value("object", "") == "HintPath" && e.value("field", "") == "pathPoints" &&
            e["value"].get<int>() >= 2;
   });
+  const int opened = Panel("UI/TutorialPanel", true);
+  const int closed = Panel("UI/TutorialPanel", false);
   ASSERT_GT(tutorial, 0) << "the first move opens the tutorial";
+  EXPECT_EQ(opened, tutorial) << "the tutorial panel shows as the first move is stored";
   EXPECT_GT(marked, tutorial) << "the free hint comes from the tutorial panel";
+  EXPECT_EQ(closed, marked) << "the free hint closes the panel";
   EXPECT_EQ(drawn, marked) << "the line is drawn the frame the key is marked";
   EXPECT_NE(Indicator("BedroomDoor", true), marked) << "the free hint marks the first objective only";
 }
