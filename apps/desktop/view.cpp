@@ -6,9 +6,9 @@
 #include "engine/camera.h"
 #include "engine/object.h"
 
-bool PlaceViewCamera(const std::string& spec, std::string& error) {
+bool PlaceViewCamera(const std::string& pose, std::string& error) {
   std::vector<float> v;
-  std::stringstream in(spec);
+  std::stringstream in(pose);
   for (std::string part; std::getline(in, part, ',');) {
     try {
       size_t used = 0;

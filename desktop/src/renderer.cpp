@@ -108,11 +108,11 @@ void main() {
   vec3 v = normalize(uCamera - vWorld);
   if (dot(n, v) < 0.0) n = -n;  // two-sided: planes and open shapes are lit on both faces
   vec3 light = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-  vec3 spec = vec3(0.0);
+  vec3 specular = vec3(0.0);
   vec3 l = -uSunDir;
   float nl = max(dot(n, l), 0.0);
   light += uSunColor * nl;
-  if (nl > 0.0) spec += uSunColor * Shine(dot(n, normalize(l + v))) * 0.2;
+  if (nl > 0.0) specular += uSunColor * Shine(dot(n, normalize(l + v))) * 0.2;
   for (int k = 0; k < 4; ++k) {
     int i = int(vLights[k]);
     if (i < 0) break;
@@ -126,9 +126,9 @@ void main() {
     fall *= fall;
     nl = max(dot(n, l), 0.0);
     light += uLightColor[i] * nl * fall;
-    spec += uLightColor[i] * Shine(dot(n, normalize(l + v))) * 0.25 * fall * step(0.0, nl);
+    specular += uLightColor[i] * Shine(dot(n, normalize(l + v))) * 0.25 * fall * step(0.0, nl);
   }
-  fragColor = vec4(base.rgb * light + spec, base.a);
+  fragColor = vec4(base.rgb * light + specular, base.a);
 }
 )";
 
