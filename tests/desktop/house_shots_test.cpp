@@ -18,18 +18,14 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
+#include "desktop/desktop_program.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Program() {
-  if (const char* env = std::getenv("SNEAKOUT_DESKTOP")) return env;
-#ifdef SNEAKOUT_DESKTOP
-  return SNEAKOUT_DESKTOP;
-#else
-  return "";
-#endif
-}
+using desktop_test::HaveXvfb;
+using desktop_test::Program;
 
 struct Rgb {
   int r, g, b;
@@ -71,7 +67,7 @@ class HouseShotsTest : public ::testing::TestWithParam<Shot> {
  protected:
   void SetUp() override {
     if (Program().empty()) GTEST_SKIP() << "the sneakout program is not known (set SNEAKOUT_DESKTOP)";
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
     // Other checkouts on the machine run these tests too: a folder of this process's own.
     data_ = fs::temp_directory_path() / ("sneakout-house-shot-" + std::to_string(getpid()) + "-" + GetParam().name);
     fs::remove_all(data_);

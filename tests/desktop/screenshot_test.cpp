@@ -18,20 +18,14 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include "desktop/desktop_program.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Program() {
-  if (const char* env = std::getenv("SNEAKOUT_DESKTOP")) return env;
-#ifdef SNEAKOUT_DESKTOP
-  return SNEAKOUT_DESKTOP;
-#else
-  return "";
-#endif
-}
-
-bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+using desktop_test::HaveXvfb;
+using desktop_test::Program;
 
 class ScreenshotTest : public ::testing::Test {
  protected:
