@@ -5,8 +5,8 @@
 // included, as in the stored picture. The pictures stay in screenshots/ beside the test program
 // for a person to look at. Skips where there is no xvfb-run.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -124,14 +124,16 @@ class HouseShotsTest : public ::testing::TestWithParam<Shot> {
   void SetUp() override {
     if (Program().empty()) GTEST_SKIP() << "the sneakout program is not known (set SNEAKOUT_DESKTOP)";
     if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
-    // Other checkouts on the machine run these tests too: a folder of this process's own.
-    data_ = fs::temp_directory_path() / ("sneakout-house-shot-" + std::to_string(getpid()) + "-" + GetParam().name);
-    fs::remove_all(data_);
-    fs::create_directories(data_);
+    // Other checkouts on the machine run these tests too: a folder made for this run alone.
+    std::string made = (fs::temp_directory_path() / (std::string("sneakout-house-shot-") + GetParam().name + "-XXXXXX")).string();
+    ASSERT_NE(mkdtemp(made.data()), nullptr) << "no temporary folder";
+    data_ = made;
     // The first-move tutorial was done in an earlier session, so she is in the house.
     std::ofstream(data_ / "prefs.json") << R"({"version": 1, "entries": {"isTutorial": {"type": "int", "value": 1}}})";
   }
-  void TearDown() override { fs::remove_all(data_); }
+  void TearDown() override {
+    if (!data_.empty()) fs::remove_all(data_);
+  }
   fs::path data_;
 };
 
