@@ -129,7 +129,7 @@ TEST_F(AdsSimTest, TheSkipAdIsClosedEarlyAndGrantsNothing) {
 
 TEST_F(AdsSimTest, TheAdBreakCountsDownThenTheCoffeeAdWithItsRevenueEvents) {
   ExpectInOrder({
-      Ui("panel", "AdBreak"),
+      Ui("object", "HintCanvas/AdBreak"),
       Ui("text", "Ad Break In: 3"),
       Ui("text", "Ad Break In: 2"),
       Ui("text", "Ad Break In: 1"),

@@ -28,9 +28,12 @@ inline TraceStep TextShown(const std::string& object, const std::string& text) {
             return e["event"] == "text" && e["object"] == object && e["text"] == text;
           }};
 }
+// An object the player sees shown or hidden, by its name or its path's end ("SkipButton").
 inline TraceStep Panel(const std::string& panel, bool visible) {
   return {panel + (visible ? " shown" : " hidden"), [=](const nlohmann::json& e) {
-            return e["event"] == "ui" && e.value("panel", "") == panel && e.value("visible", !visible) == visible;
+            if (e["event"] != "ui" || e.value("shown", !visible) != visible) return false;
+            const std::string object = e.value("object", "");
+            return object == panel || (object.size() > panel.size() && object.ends_with("/" + panel));
           }};
 }
 inline TraceStep Invoked(const std::string& method) {
