@@ -27,11 +27,7 @@ namespace {
 using e2e::RunSim;
 using e2e::SimRun;
 
-std::string InputFile() {
-  const char* root = std::getenv("SNEAKOUT_CONTENT_DIR");
-  std::filesystem::path content = root ? root : "content";
-  return (content / "scenes/dev/PlayerSandbox.input.jsonl").string();
-}
+std::string InputFile() { return e2e::ContentFile("scenes/dev/PlayerSandbox.input.jsonl"); }
 
 struct Change {
   int frame;
