@@ -236,7 +236,10 @@ int RunGame(int argc, char** argv) {
       last = now;
     }
     rt.Step(dt);
-    if (sound) PlaceEar(*sound);
+    if (sound) {
+      PlaceEar(*sound);
+      sound->FollowSavedHrtf();  // the settings' headphone toggle acts at once
+    }
 
     bool lastFrame = frames > 0 && frame + 1 >= frames;
     if (!screenshot.empty() && lastFrame) {

@@ -206,8 +206,10 @@ class TouchLayoutEditorTest : public TouchLayoutTest {
     ASSERT_TRUE(editor->isEditing());
   }
   Vector2 Centre(engine::SceneObject* o) {
-    engine::Vector3 p = o->GetComponent<engine::RectTransform>()->position();
-    return {p.x, p.y};
+    engine::Canvas::ForceUpdateCanvases();
+    std::array<engine::Vector3, 4> c;
+    o->GetComponent<engine::RectTransform>()->GetWorldCorners(c);
+    return {(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
   }
   void Tap(Vector2 at) {
     ScriptedInput::TouchBegin(0, at);
