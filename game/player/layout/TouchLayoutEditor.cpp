@@ -3,7 +3,6 @@
 #include <array>
 
 #include "engine/reflect.h"
-#include "engine/trace.h"
 #include "player/control/Joystick.h"
 
 namespace Tovik {
@@ -112,7 +111,7 @@ void TouchLayoutEditor::ShowSettingsPanel(bool shown) {
   group->alpha = shown ? 1.0f : 0.0f;
   group->blocksRaycasts = shown;
   // It stays open (the game paused) behind the editor, but the player no longer sees it.
-  if (panel->activeInHierarchy()) engine::Trace::Emit("ui", {{"object", panel->path()}, {"shown", shown}});
+  if (panel->activeInHierarchy()) engine::TraceUi(*panel, shown);
 }
 
 void TouchLayoutEditor::ShowControls(bool shown) {
