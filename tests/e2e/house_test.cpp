@@ -12,57 +12,14 @@
 #include <vector>
 
 #include "e2e/sim_run.h"
+#include "e2e/trace_steps.h"
 
 using nlohmann::json;
 
 namespace {
 
-struct Step {
-  std::string what;
-  std::function<bool(const json&)> matches;
-};
-Step Said(const std::string& text) {
-  return {"line \"" + text + "\"", [=](const json& e) { return e["event"] == "dialogue" && e["text"] == text; }};
-}
-Step Sound(const std::string& clip) {
-  return {"sound " + clip, [=](const json& e) { return e["event"] == "sound" && e["clip"] == clip; }};
-}
-Step State(const std::string& object, const std::string& field, const json& value) {
-  return {object + "." + field + " = " + value.dump(), [=](const json& e) {
-            return e["event"] == "state" && e["object"] == object && e["field"] == field && e["value"] == value;
-          }};
-}
-Step Anim(const std::string& object, const std::string& state) {
-  return {"anim " + object + " " + state,
-          [=](const json& e) { return e["event"] == "anim" && e["object"] == object && e["state"] == state; }};
-}
-Step Music(const std::string& track) {
-  return {"music " + track, [=](const json& e) { return e["event"] == "music" && e["track"] == track; }};
-}
-Step Scene(const std::string& name) {
-  return {"scene " + name, [=](const json& e) { return e["event"] == "scene" && e["name"] == name; }};
-}
-Step Pref(const std::string& key, int value) {
-  return {"prefs " + key + " = " + std::to_string(value), [=](const json& e) {
-            return e["event"] == "prefs" && e["key"] == key && e["op"] == "set" && e["value"] == value;
-          }};
-}
-
-// Finds the steps in order; the time of each match, stopping at the first one missing.
-std::vector<double> InOrder(const e2e::SimRun& run, const std::vector<Step>& steps) {
-  std::vector<double> times;
-  size_t next = 0;
-  for (const Step& s : steps) {
-    while (next < run.events.size() && !s.matches(run.events[next])) ++next;
-    if (next == run.events.size()) {
-      ADD_FAILURE() << "not in the trace after the steps before it: " << s.what;
-      return times;
-    }
-    times.push_back(run.events[next]["t"].get<double>());
-    ++next;
-  }
-  return times;
-}
+using namespace e2e;
+using Step = TraceStep;
 
 std::vector<std::string> ErrorLines(const e2e::SimRun& run) {
   std::vector<std::string> out;
@@ -76,11 +33,7 @@ std::vector<std::string> ErrorLines(const e2e::SimRun& run) {
 class HouseRun {
  public:
   explicit HouseRun(const std::string& args) {
-    static int n = 0;
-    dir_ = std::filesystem::temp_directory_path() /
-           ("sneakout-house-" + std::to_string(getpid()) + "-" + std::to_string(++n));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    dir_ = testsupport::MakeTempDir("sneakout-house-");
     std::ofstream(dir_ / "prefs.json") << R"({"version": 1, "entries": {"isTutorial": {"type": "int", "value": 1}}})";
     run = e2e::RunSim(args + " --data-dir " + dir_.string());
   }
