@@ -16,6 +16,8 @@ std::string ControlsHelp() {
     Space                       jump
     Tab                         settings (pauses the game; frees the cursor)
     left click                  tap what is in front of you: pick up, ring, open, put down
+    F                           carry the crate, dig (while its button shows)
+    G / T                       drop / throw what you carry
   Touch (the default with a touch screen, or with --touch-mouse using the mouse as a finger):
     the stick, bottom left      walk; push into the run field above it to run
     drag on the right half      look

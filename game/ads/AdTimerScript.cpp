@@ -7,7 +7,6 @@
 #include "ads/TimerToShowAllAds.h"
 #include "engine/reflect.h"
 #include "engine/time.h"
-#include "engine/trace.h"
 #include "engine/ui.h"
 
 void AdTimerScript::Reflect(engine::Reflector& r) {
@@ -50,7 +49,7 @@ void AdTimerScript::ShowAdPanel() {
 engine::Routine AdTimerScript::Countdown() {
   for (int i = 3; i > 0; --i) {
     if (countdownText) countdownText->setText("Ad Break In: " + std::to_string(i));
-    engine::Trace::Emit("ui", {{"object", name()}, {"text", "Ad Break In: " + std::to_string(i)}});
+    engine::TraceUi(*gameObject(), true, {{"text", "Ad Break In: " + std::to_string(i)}});
     co_await engine::WaitForSeconds{1.0f};
   }
   ShowAd();
@@ -70,6 +69,5 @@ void AdTimerScript::ResetTimer() {
 
 void AdTimerScript::SetPanel(bool visible) {
   if (!adPanel || adPanel->activeSelf() == visible) return;
-  adPanel->SetActive(visible);
-  engine::Trace::Emit("ui", {{"panel", adPanel->name()}, {"visible", visible}});
+  engine::ShowUi(adPanel.get(), visible);
 }

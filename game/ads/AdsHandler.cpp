@@ -70,10 +70,9 @@ void AdsHandler::OnApplicationPause(bool paused) {
   StaticVariableClass::isComingFromRewardedVideo = false;
 }
 
-void AdsHandler::SetPanel(const engine::Ref<engine::SceneObject>& panel, const char* name, bool visible) {
+void AdsHandler::SetPanel(const engine::Ref<engine::SceneObject>& panel, bool visible) {
   if (!panel || panel->activeSelf() == visible) return;
-  panel->SetActive(visible);
-  engine::Trace::Emit("ui", {{"panel", name}, {"visible", visible}});
+  engine::ShowUi(panel.get(), visible);
 }
 
 // ---- availability ----
@@ -93,7 +92,7 @@ bool AdsHandler::IsInterstitialAvailableDirect() {
 bool AdsHandler::IsRewardedVideoAvailableMediation() {
   MediationAdsWrapper* m = Mediation();
   bool ready = m && m->IsRewardedVideoAvailable();
-  SetPanel(NoInternet, "NoInternet", !ready);
+  SetPanel(NoInternet, !ready);
   return ready;
 }
 
@@ -105,7 +104,7 @@ bool AdsHandler::IsRewardedVideoAvailableDirect() {
 bool AdsHandler::IsRewardedInterAvailableDirect() {
   AdsManagerWrapper* d = Direct();
   bool ready = d && d->IsRewardedInterAvailable();
-  SetPanel(NoInternet, "NoInternet", !ready);
+  SetPanel(NoInternet, !ready);
   return ready;
 }
 
@@ -165,7 +164,7 @@ void AdsHandler::ShowBannerDirect(engine::AdPosition position) {
 
 void AdsHandler::ShowBannerMediation(engine::AdPosition position) {
   if (MediationAdsWrapper* m = Mediation()) m->ShowBanner(position);
-  if (CorvaneDataManager::Instance && ShowBlackBar()) SetPanel(BannerBlackBg, "BannerBlackBg", true);
+  if (CorvaneDataManager::Instance && ShowBlackBar()) SetPanel(BannerBlackBg, true);
 }
 
 void AdsHandler::ShowSmartBannerDirect() { ShowBannerDirect(engine::AdPosition::Top); }
@@ -175,18 +174,19 @@ void AdsHandler::ShowSmartBannerMediation() { ShowBannerMediation(engine::AdPosi
 void AdsHandler::HideBanner() {
   if (AdsManagerWrapper* d = Direct()) d->HideBanner();
   if (MediationAdsWrapper* m = Mediation()) m->HideBanner();
-  SetPanel(BannerBlackBg, "BannerBlackBg", false);
+  SetPanel(BannerBlackBg, false);
 }
 
 void AdsHandler::ShowRewardedCallBack(const std::string& val) {
   if (msg) msg->setText(val);
-  engine::Trace::Emit("ui", {{"panel", "RewardedVideoCallaBack"}, {"visible", true}, {"text", val}});
-  if (RewardedVideoCallaBack) RewardedVideoCallaBack->SetActive(true);
+  // The notice says its words in the trace also where the scene gives it no panel.
+  if (RewardedVideoCallaBack) engine::ShowUi(RewardedVideoCallaBack.get(), true, {{"text", val}});
+  else engine::TraceUi(*gameObject(), true, {{"text", val}});
 }
 
-void AdsHandler::HideRewardedCallBack() { SetPanel(RewardedVideoCallaBack, "RewardedVideoCallaBack", false); }
+void AdsHandler::HideRewardedCallBack() { SetPanel(RewardedVideoCallaBack, false); }
 
-void AdsHandler::HideNoInternet() { SetPanel(NoInternet, "NoInternet", false); }
+void AdsHandler::HideNoInternet() { SetPanel(NoInternet, false); }
 
 void AdsHandler::setTime1ForAds() { Time1ForAds = UtcNow(); }
 

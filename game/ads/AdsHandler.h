@@ -95,5 +95,5 @@ class AdsHandler : public engine::Behaviour {
   static void ShowCutsceneBanner();
 
  private:
-  void SetPanel(const engine::Ref<engine::SceneObject>& panel, const char* name, bool visible);
+  void SetPanel(const engine::Ref<engine::SceneObject>& panel, bool visible);
 };

@@ -14,6 +14,7 @@
 #include "engine/reflect.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
+#include "engine/ui.h"
 #include "enemy/FemaleAI.h"
 #include "flow/GameManager.h"
 #include "player/move/core/Player.h"
@@ -81,6 +82,7 @@ class SceneCheck {
       if (o && o->sceneName() == engine::SceneManager::GetActiveScene().name) objects_.push_back(o);
     Keys();
     Tappables();
+    Buttons();
     if (engine::NavMesh::HasMesh()) {
       Mother();
       Objectives();
@@ -156,6 +158,17 @@ class SceneCheck {
         if (ComponentNamed(*o, type) && o->tag() != tag)
           Problem(o, "tag", "has " + type + " but is tagged \"" + o->tag() + "\": tag it \"" + tag + "\" so a tap reaches it");
     }
+  }
+
+  // Buttons hear taps only through the scene's event system.
+  void Buttons() {
+    const engine::SceneObject* firstButton = nullptr;
+    for (auto* o : objects_) {
+      if (o->GetComponent<engine::EventSystem>()) return;
+      if (!firstButton && o->GetComponent<engine::Selectable>()) firstButton = o;
+    }
+    if (firstButton)
+      Problem(firstButton, "", "is a button, but the scene has no EventSystem: no tap or click reaches it");
   }
 
   // Her place, the boy's room and the porch are on the mesh and she can walk between them.

@@ -1,13 +1,9 @@
 #include "flow/Panel.h"
 
-#include "engine/trace.h"
+#include "engine/ui.h"
 
 namespace flow {
 
-void ShowPanel(engine::SceneObject* panel, bool visible) {
-  if (!panel) return;
-  panel->SetActive(visible);
-  engine::Trace::Emit("ui", {{"panel", panel->name()}, {"visible", visible}});
-}
+void ShowPanel(engine::SceneObject* panel, bool visible) { engine::ShowUi(panel, visible); }
 
 }  // namespace flow

@@ -1,6 +1,6 @@
 #pragma once
-// Showing and hiding a scene object the player sees (a panel, a button, a title), traced as
-// {"event": "ui", "panel": name, "visible": bool}. Absent objects are skipped.
+// Showing and hiding a scene object the player sees (a panel, a button, a title, a prop),
+// traced once in the one form of engine::TraceUi. Absent objects are skipped.
 #include "engine/object.h"
 
 namespace flow {

@@ -1,6 +1,8 @@
 #pragma once
 // What the player carries: a package held at the carry point in front of his view, dropped
-// under physics, or an item thrown along an arc.
+// under physics, or thrown along an arc.
+#include <functional>
+
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/tween.h"
@@ -24,11 +26,17 @@ class PlayerManager : public engine::Behaviour {
   // Lets the carried package fall where it is. Nothing happens when nothing is carried.
   void DropPackage();
   // Throws `item` to `targetPosition` in `duration` seconds along an arc that peaks 1 unit
-  // above the midpoint.
-  void AnimateProjectile(engine::SceneObject* item, engine::Vector3 targetPosition, float duration);
+  // above the midpoint. The flight, for a caller that wants to know when it lands.
+  engine::Sequence AnimateProjectile(engine::SceneObject* item, engine::Vector3 targetPosition, float duration);
+  // Lets go of the carried package in a throw: it flies untouched to `targetPosition` and there
+  // is left to physics, then `onLanded` runs. Nothing happens when nothing is carried.
+  void ThrowPackage(engine::Vector3 targetPosition, float duration, std::function<void()> onLanded = {});
+  // A thrown package still in the air.
+  bool PackageInFlight() const { return flight_.IsActive(); }
 
  private:
   engine::Ref<engine::Rigidbody> packageBody_;  // the carried package's body, between pick-up and drop
   engine::Tween carryMove_;
   engine::Tween carryTurn_;
+  engine::Sequence flight_;
 };

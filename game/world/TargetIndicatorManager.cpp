@@ -15,7 +15,6 @@
 #include "engine/prefs.h"
 #include "engine/reflect.h"
 #include "engine/time.h"
-#include "engine/trace.h"
 #include "engine/ui.h"
 #include "flow/GameManager.h"
 #include "flow/UI_Manager.h"
@@ -216,7 +215,7 @@ void TargetIndicatorManager::ShowIndicators(engine::Target* target, bool shown) 
   target->NeedBoxIndicator = shown;
   target->NeedArrowIndicator = shown;
   if (was != shown)
-    engine::Trace::Emit("ui", {{"object", target->gameObject()->path()}, {"indicator", shown}});
+    engine::TraceUi(*target->gameObject(), target->gameObject()->activeInHierarchy(), {{"indicator", shown}});
 }
 
 void TargetIndicatorManager::DisableTarget(engine::Target* target) {

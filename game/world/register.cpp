@@ -2,6 +2,7 @@
 #include "world/EventName.h"
 #include "world/TargetIndicatorManager.h"
 #include "world/guidance/NavMeshPathDrawer.h"
+#include "world/house/ButtonShortcut.h"
 #include "world/house/CarryButtons.h"
 #include "world/house/ReachObjective.h"
 #include "world/house/ShowWhilePlayerInside.h"
@@ -46,7 +47,11 @@ void RegisterWorld(engine::ComponentRegistry& registry) {
   registry.Register<StringArrayClearer>("StringArrayClearer");
   registry.Register<ShowWhilePlayerInside>("ShowWhilePlayerInside");
   registry.Register<ReachObjective>("ReachObjective").Method("Reach", &ReachObjective::Reach);
-  registry.Register<CarryButtons>("CarryButtons").Method("Carry", &CarryButtons::Carry).Method("Drop", &CarryButtons::Drop);
+  registry.Register<CarryButtons>("CarryButtons")
+      .Method("Carry", &CarryButtons::Carry)
+      .Method("Drop", &CarryButtons::Drop)
+      .Method("Throw", &CarryButtons::Throw);
+  registry.Register<ButtonShortcut>("ButtonShortcut");
   // Tapping the world: the ray, the inventory, doors and locks, pick-up and inspection.
   registry.Register<CameraRaycast>("CameraRaycast");
   registry.Register<InventoryManager>("InventoryManager");

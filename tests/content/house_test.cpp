@@ -12,6 +12,7 @@
 #include "game/game_world.h"
 #include "audio/Music.h"
 #include "enemy/FemaleAI.h"
+#include "flow/UI_Manager.h"
 #include "tasks/PlayerManager.h"
 #include "world/doors/DoorScript.h"
 #include "world/house/CarryButtons.h"
@@ -165,6 +166,63 @@ TEST(HousePackageTest, HeCarriesTheCrateOutAndDropsIt) {
   EXPECT_NEAR(at.x, 0.0f, 1.0f) << "dropped in the hall";
   EXPECT_LT(at.y, 0.5f) << "fell to the floor";
   EXPECT_GT(at.y, -0.1f) << "and stays on it";
+}
+
+// Thrown across the hall: he throws it west from the east side of the hall; it lands with a
+// thud on the hall's floor 4 m on. Carry shows again once he walks up to it; thrown again from
+// there it comes down short of the store room's wall, still in the hall.
+TEST(HousePackageTest, HeThrowsTheCrateAcrossTheHall) {
+  gametest::GameWorld w;
+  ASSERT_TRUE(w.LoadScene("GamePlay")) << w.error();
+  w.Step(2);
+  engine::SceneObject* boy = w.Find("Player");
+  engine::SceneObject* crate = w.Find("House/StoreRoom/Package");
+  auto* buttons = w.Find("Carrying")->GetComponent<CarryButtons>();
+  ASSERT_TRUE(boy && crate && buttons);
+  auto thuds = [&] {
+    int n = 0;
+    for (const auto& e : w.trace().OfKind("sound")) n += e["clip"] == "clips/CrateLand";
+    return n;
+  };
+  auto carryFrom = [&](Vector3 at) {
+    boy->transform()->setPosition(at);
+    w.Step(10);
+    ASSERT_TRUE(w.Find("UI/CarryButton")->activeSelf()) << "Carry shows beside the crate";
+    buttons->Carry();
+    w.Step(40);
+    ASSERT_TRUE(buttons->playerManager->HoldingSomthing);
+  };
+  carryFrom({-7.0f, 0.1f, -1.5f});
+  boy->transform()->setPosition({2.5f, 0.1f, -1.5f});  // the east side of the hall, facing west as he started
+  w.Step(10);
+  EXPECT_TRUE(w.Find("UI/ThrowButton")->activeSelf()) << "Throw shows while he carries it";
+  // Looking at something in his hands, his controls are away, and the crate's buttons with them.
+  auto* screens = w.Find("UI")->GetComponent<UI_Manager>();
+  screens->EnablePickupCanvas();
+  w.Step(1);
+  EXPECT_FALSE(w.Find("UI/ThrowButton")->activeSelf() || w.Find("UI/DropButton")->activeSelf());
+  screens->DisablePickupCanvas();
+  w.Step(1);
+  ASSERT_TRUE(w.Find("UI/ThrowButton")->activeSelf());
+  buttons->Throw();
+  w.Step(1);
+  EXPECT_FALSE(w.Find("UI/ThrowButton")->activeSelf() || w.Find("UI/DropButton")->activeSelf()) << "nothing in his hands";
+  w.Step(120);
+  Vector3 at = crate->transform()->position();
+  EXPECT_NEAR(at.x, -1.5f, 0.3f) << "4 m on";
+  EXPECT_NEAR(at.z, -1.5f, 0.3f) << "straight ahead";
+  EXPECT_NEAR(at.y, 0.25f, 0.05f) << "on the floor";
+  EXPECT_EQ(thuds(), 1);
+  EXPECT_FALSE(w.Find("UI/CarryButton")->activeSelf()) << "too far off to pick up";
+
+  carryFrom({-0.5f, 0.1f, -1.5f});
+  buttons->Throw();
+  w.Step(120);
+  at = crate->transform()->position();
+  EXPECT_GT(at.x, -3.0f + 0.2f) << "short of the wall, in the hall";
+  EXPECT_LT(at.x, -2.3f) << "as far as the wall lets it";
+  EXPECT_NEAR(at.y, 0.25f, 0.05f) << "on the floor";
+  EXPECT_EQ(thuds(), 2);
 }
 
 }  // namespace

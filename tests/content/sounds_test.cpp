@@ -2,8 +2,8 @@
 // manifest says, so the game keeps the same timing with and without the synthesisers.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -50,16 +50,19 @@ class MakeSoundsTest : public ::testing::Test {
     tools_ = engine::Content::Path("../tools/make_sounds");
     if (!std::filesystem::exists(tools_)) GTEST_SKIP() << "no tools/make_sounds beside the content folder";
     if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
-    dir_ = std::filesystem::temp_directory_path() /
-           ("sneakout-make-sounds-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
+    // A folder made for this run alone: other checkouts on the machine run these tests at the same
+    // time, and a shared one was emptied by the other run's clean-up halfway through this one's.
+    std::string made = (std::filesystem::temp_directory_path() / "sneakout-make-sounds-XXXXXX").string();
+    ASSERT_NE(mkdtemp(made.data()), nullptr) << "no temporary folder";
+    dir_ = made;
     std::filesystem::create_directories(dir_ / "audio");
     std::ofstream(dir_ / "audio/clips.json") << R"({"generated": "cache", "clips": {
       "clips/CheckBoy": {"length": 0.6}, "clips/DoorBell": {"length": 2.5}, "clips/Elsewhere": {"file": "x.wav", "length": 1},
       "clips/Spelt": {"length": 1.5, "voice": "boy", "text": "A line the manifest spells out."}}})";
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void TearDown() override {
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+  }
   int Run(const std::string& env) {
     std::string cmd = env + " python3 '" + tools_.string() + "' --content '" + dir_.string() + "' 2>'" + (dir_ / "err.txt").string() + "'";
     int rc = std::system(cmd.c_str());

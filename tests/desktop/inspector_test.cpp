@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "desktop/desktop_program.h"
 #include "desktop/inspector.h"
 #include "engine/reflect.h"
 
@@ -111,23 +111,8 @@ TEST_F(FieldEditTest, ValuesFromSwitchesAreCheckedToo) {
 
 // ---- the overlay in a window ----
 
-std::string Program() {
-  if (const char* env = std::getenv("SNEAKOUT_DESKTOP")) return env;
-#ifdef SNEAKOUT_DESKTOP
-  return SNEAKOUT_DESKTOP;
-#else
-  // The build puts the game beside the tests: <build>/apps/desktop/sneakout.
-  char self[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return "";
-  self[n] = 0;
-  for (fs::path dir = fs::path(self).parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path())
-    if (fs::exists(dir / "apps/desktop/sneakout")) return (dir / "apps/desktop/sneakout").string();
-  return "";
-#endif
-}
-
-bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+using desktop_test::HaveXvfb;
+using desktop_test::Program;
 
 struct Picture {
   int w = 0, h = 0;

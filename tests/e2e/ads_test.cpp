@@ -7,20 +7,14 @@
 #include <string>
 
 #include "e2e/sim_run.h"
+#include "e2e/trace_steps.h"
 
 namespace {
 
 using nlohmann::json;
 
-std::string ContentFile(const std::string& name) {
-  const char* content = std::getenv("SNEAKOUT_CONTENT_DIR");
-  return std::string(content ? content : "content") + "/" + name;
-}
-
-struct Step {
-  std::string what;
-  std::function<bool(const json&)> matches;
-};
+using e2e::ContentFile;
+using Step = e2e::TraceStep;
 
 Step Ad(const std::string& network, const std::string& op, const std::string& unit = "", const std::string& outcome = "") {
   return {network + " " + op + " " + unit + " " + outcome, [=](const json& e) {
@@ -129,7 +123,7 @@ TEST_F(AdsSimTest, TheSkipAdIsClosedEarlyAndGrantsNothing) {
 
 TEST_F(AdsSimTest, TheAdBreakCountsDownThenTheCoffeeAdWithItsRevenueEvents) {
   ExpectInOrder({
-      Ui("panel", "AdBreak"),
+      Ui("object", "HintCanvas/AdBreak"),
       Ui("text", "Ad Break In: 3"),
       Ui("text", "Ad Break In: 2"),
       Ui("text", "Ad Break In: 1"),

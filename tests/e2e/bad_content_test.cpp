@@ -66,6 +66,13 @@ struct Case {
 
 const std::string kBox = R"({"type": "BoxCollider", "size": [20, 0.2, 10]})";
 
+// A canvas with one button whose click list is `call`.
+std::string ClickScene(const std::string& call) {
+  return R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Button", "components": [{"type": "RectTransform"}, {"type": "Button", "onClick": [)" +
+         call + "]}]}]}]}";
+}
+
 std::vector<Case> Cases() {
   return {
       {"NumberTooLargeForADoubleInAScene",
@@ -116,6 +123,24 @@ std::vector<Case> Cases() {
       {"FloatThatOverflows",
        {{"scenes/Float.json", R"({"objects": [{"name": "A", "position": [1e39, 0, 0]}]})"}},
        "--scene Float --frames 1", 2, {"scenes/Float.json", "$.objects[0].position[0]", "within a float's range"}},
+      // Click calls and the services file read through the same helpers as every other file.
+      {"UnknownMemberInAClickCall",
+       {{"scenes/Click.json", ClickScene(R"({"target": "Canvas", "method": "Hide", "args": [1]})")}},
+       "--scene Click --frames 1", 2,
+       {"scenes/Click.json", "$.objects[0].children[0].components[1].onClick[0].args",
+        "unknown member \"args\" (expected target, method)"}},
+      {"WrongTypeInAClickCall",
+       {{"scenes/Click.json", ClickScene(R"({"target": {"ref": "Canvas", "component": 3}, "method": "Hide"})")}},
+       "--scene Click --frames 1", 2,
+       {"scenes/Click.json", "onClick[0].target.component", "expected a component type name, got 3"}},
+      {"UnknownMemberInTheServicesFile",
+       {{"scenes/Empty.json", R"({"objects": []})"}, {"svc.json", R"({"direct": {"units": {"A": {"fil": true}}}})"}},
+       "--scene Empty --frames 1 --services ROOT/svc.json", 2,
+       {"svc.json", "$.direct.units.A.fil: unknown member \"fil\" (expected comment, fill"}},
+      {"WrongTypeInTheServicesFile",
+       {{"scenes/Empty.json", R"({"objects": []})"}, {"svc.json", R"({"remote": {"timeout": "soon"}})"}},
+       "--scene Empty --frames 1 --services ROOT/svc.json", 2,
+       {"svc.json", "$.remote.timeout: expected a number of seconds, got \"soon\""}},
       {"PrefabKeyAtAPrefabsRoot",
        {{"scenes/Root.json", R"({"objects": [{"prefab": "prefabs/t/Variant"}]})"},
         {"prefabs/t/Variant.json", R"({"prefab": "prefabs/t/Plain", "name": "Variant"})"},
@@ -130,6 +155,7 @@ TEST_F(BadContent, EachEndsInOneLineNamingTheFileAndTheFault) {
     for (auto& [file, text] : c.files) Write(file, text);
     std::string args = c.args;
     if (auto at = args.find("INPUT"); at != std::string::npos) args.replace(at, 5, (root_ / "moves.jsonl").string());
+    if (auto at = args.find("ROOT/"); at != std::string::npos) args.replace(at, 4, root_.string());
     const e2e::SimRun run = Sim(args);
     EXPECT_EQ(run.status, c.status) << run.errors;
     // One line says it all: find the line that holds the first fragment and hold it to the rest.

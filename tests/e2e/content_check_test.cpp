@@ -55,6 +55,9 @@ const char* const kBellNoTag = R"(, {"name": "Bell", "layer": "Interactable", "c
 const char* const kBellTagOnly = R"(, {"name": "Bell", "tag": "DoorBell", "layer": "Interactable", "components": [{"type": "BoxCollider"}]})";
 const char* const kKey9 = R"(, {"name": "GateKey", "tag": "Key", "layer": "Interactable", "components": [{"type": "BoxCollider"}, {"type": "KeyScript", "keyID": 9}]})";
 const char* const kDoor9 = R"(, {"name": "Gate", "tag": "AnimatedObjects", "layer": "Interactable", "components": [{"type": "BoxCollider"}, {"type": "DoorScript", "doorID": 9}]})";
+const char* const kButton = R"(, {"name": "Canvas", "layer": "UI", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Go", "layer": "UI", "components": [{"type": "RectTransform"}, {"type": "Image"}, {"type": "Button"}]}]})";
+const char* const kEventSystem = R"(, {"name": "EventSystem", "components": [{"type": "EventSystem"}]})";
 const char* const kBellOnTheWall = R"(, {"name": "Bell", "tag": "DoorBell", "layer": "Walls", "components": [{"type": "BoxCollider"}, {"type": "DoorBell"}]})";
 
 class ContentCheckTest : public ::testing::TestWithParam<Fault> {
@@ -82,7 +85,7 @@ class ContentCheckTest : public ::testing::TestWithParam<Fault> {
 };
 
 TEST_F(ContentCheckTest, TheSoundHousePasses) {
-  auto r = Check(Scene(std::string(kBell) + kKey9 + kDoor9));
+  auto r = Check(Scene(std::string(kBell) + kKey9 + kDoor9 + kButton + kEventSystem));
   EXPECT_EQ(r.status, 0) << r.errors << r.other;
   EXPECT_NE(r.other.find("ok House"), std::string::npos) << r.other;
 }
@@ -104,6 +107,7 @@ const Fault kFaults[] = {
     {"BellWithoutItsTag", Scene(kBellNoTag), "Bell tag", "tag it \"DoorBell\""},
     {"BellTagWithoutTheBell", Scene(kBellTagOnly), "Bell", "has no DoorBell"},
     {"KeyThatOpensNothing", Scene(kKey9), "GateKey KeyScript.keyID", "key number 9 opens no door"},
+    {"ButtonWithoutAnEventSystem", Scene(kButton), "Canvas/Go", "the scene has no EventSystem"},
     {"BellOnALayerTheRayMisses", Scene(kBellOnTheWall), "Bell layer", "which CameraRaycast.interactableLayer leaves out"},
 };
 

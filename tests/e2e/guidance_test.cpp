@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "e2e/sim_run.h"
+#include "e2e/trace_steps.h"
 
 using nlohmann::json;
 
@@ -19,11 +20,7 @@ namespace {
 using e2e::RunSim;
 using e2e::SimRun;
 
-std::string InputFile() {
-  const char* root = std::getenv("SNEAKOUT_CONTENT_DIR");
-  std::filesystem::path content = root ? root : "content";
-  return (content / "scenes/dev/Guidance.input.jsonl").string();
-}
+std::string InputFile() { return e2e::ContentFile("scenes/dev/Guidance.input.jsonl"); }
 
 class GuidanceScene : public ::testing::Test {
  protected:
@@ -43,11 +40,7 @@ class GuidanceScene : public ::testing::Test {
       if (e["frame"].get<int>() > after && match(e)) return e["frame"].get<int>();
     return -1;
   }
-  static int PrefsSet(const std::string& key, const json& value) {
-    return FirstFrame([&](const json& e) {
-      return e["event"] == "prefs" && e.value("key", "") == key && e.value("op", "") == "set" && e["value"] == value;
-    });
-  }
+  static int PrefsSet(const std::string& key, const json& value) { return FirstFrame(e2e::Pref(key, value).matches); }
   static int Indicator(const std::string& object, bool on, int after = -1) {
     return FirstFrame(
         [&](const json& e) {
@@ -56,11 +49,7 @@ class GuidanceScene : public ::testing::Test {
         after);
   }
 
-  static int Panel(const std::string& object, bool shown) {
-    return FirstFrame([&](const json& e) {
-      return e["event"] == "ui" && e.value("object", "") == object && e.contains("shown") && e["shown"] == shown;
-    });
-  }
+  static int Panel(const std::string& object, bool shown) { return FirstFrame(e2e::Panel(object, shown).matches); }
 
   static SimRun* run_;
 };

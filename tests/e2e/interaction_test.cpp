@@ -12,75 +12,21 @@
 #include <vector>
 
 #include "e2e/sim_run.h"
+#include "e2e/trace_steps.h"
 
 using nlohmann::json;
 
 namespace {
 
-using e2e::SimRun;
+using namespace e2e;
+using Step = TraceStep;
 
-std::string InputFile(const std::string& name) {
-  const char* root = std::getenv("SNEAKOUT_CONTENT_DIR");
-  std::filesystem::path content = root ? root : "content";
-  return (content / "scenes/dev" / name).string();
-}
-
-struct Step {
-  std::string what;
-  std::function<bool(const json&)> matches;
-};
-
-Step Kind(const std::string& kind, const std::string& field, const json& value) {
-  return {kind + " " + field + "=" + value.dump(),
-          [=](const json& e) { return e["event"] == kind && e.contains(field) && e[field] == value; }};
-}
-Step Sound(const std::string& clip) { return Kind("sound", "clip", clip); }
-Step Message(const std::string& text) { return Kind("message", "text", text); }
-Step Scene(const std::string& name) { return Kind("scene", "name", name); }
-Step Anim(const std::string& object, const std::string& state) {
-  return {"anim " + object + " " + state,
-          [=](const json& e) { return e["event"] == "anim" && e["object"] == object && e["state"] == state; }};
-}
-Step Pref(const std::string& key) {
-  return {"prefs " + key, [=](const json& e) { return e["event"] == "prefs" && e["key"] == key && e["op"] == "set"; }};
-}
-Step PrefIs(const std::string& key, const json& value) {
-  return {"prefs " + key + " = " + value.dump(), [=](const json& e) {
-            return e["event"] == "prefs" && e["key"] == key && e["op"] == "set" && e["value"] == value;
-          }};
-}
-Step Invoke(const std::string& object, const std::string& method) {
-  return {"invoke " + object + "." + method,
-          [=](const json& e) { return e["event"] == "invoke" && e["object"] == object && e["method"] == method; }};
-}
-
-// Finds the steps in order; the time of each, or a failure naming the first one missing.
-std::vector<double> InOrder(const SimRun& run, const std::vector<Step>& steps) {
-  std::vector<double> times;
-  size_t next = 0;
-  for (const Step& s : steps) {
-    while (next < run.events.size() && !s.matches(run.events[next])) ++next;
-    if (next == run.events.size()) {
-      ADD_FAILURE() << "not in the trace after the steps before it: " << s.what;
-      return times;
-    }
-    times.push_back(run.events[next]["t"].get<double>());
-    ++next;
-  }
-  return times;
-}
-
-int Count(const SimRun& run, const Step& step) {
-  int n = 0;
-  for (const json& e : run.events) n += step.matches(e);
-  return n;
-}
+std::string InputFile(const std::string& name) { return ContentFile("scenes/dev/" + name); }
 
 class InteractionScene : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = std::filesystem::temp_directory_path() / ("sneakout-interaction-" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir_);
+    dir_ = testsupport::MakeTempDir("sneakout-interaction-");
     const std::string data = " --data-dir " + dir_.string();
     whole_ = new SimRun(e2e::RunSim("--scene dev/Interaction --input " + InputFile("Interaction.input.jsonl") +
                                     " --seconds 23 --trace" + data + "-whole"));
@@ -121,7 +67,7 @@ TEST_F(InteractionScene, TheRouteFromTheRoomKeyToTheGateInOrder) {
       // The key: the pickup sound, its name on the message line, the saved inventory.
       Sound("clips/InventoryPickup"), Message("Room key"), Pref("InventoryData"),
       // The door with it: saved unlocked, the key used up, and half a second later it opens.
-      PrefIs("Door_1", 1), Pref("InventoryData"), Invoke("Door1", "OpenDoor"), Anim("Door1", "Door_open"),
+      Pref("Door_1", 1), Pref("InventoryData"), Invoked("Door1", "OpenDoor"), Anim("Door1", "Door_open"),
       Sound("clips/DoorOpen"),
       // The vase inspected, turned over: the gate key drops out.
       Sound("clips/ItemPickup"), Sound("clips/KeyDrop"),
@@ -131,11 +77,11 @@ TEST_F(InteractionScene, TheRouteFromTheRoomKeyToTheGateInOrder) {
       Sound("clips/InventoryPickup"), Pref("InventoryData"),
       // In the garden the dog barks; the meat box with the gate key selected, then with the meat.
       Anim("Dog", "Attack1"), Message("Please select meat from inventory"), Message("Meat"),
-      Pref("InventoryData"), PrefIs("DogStateData", "{\"isEating\":true,\"isMeatActive\":true}"),
+      Pref("InventoryData"), Pref("DogStateData", "{\"isEating\":true,\"isMeatActive\":true}"),
       Anim("Dog", "Walking"), Anim("Dog", "Eat"),
       // The gate: a wrong try, the gate key selected, the fade and the ending a second later.
       Sound("clips/DoorLocked"), Message("Please select correct key from inventory"), Message("Gate key"),
-      PrefIs("Door_9", 1), Anim("Fade", "FadeOut"), Scene("EndingCutScene"),
+      Pref("Door_9", 1), Anim("Fade", "FadeOut"), Scene("EndingCutScene"),
   };
   const std::vector<double> t = InOrder(*whole_, steps);
   ASSERT_EQ(t.size(), steps.size());
@@ -167,7 +113,7 @@ TEST_F(InteractionScene, AfterARestartTheKeysTheDoorAndTheFedDogComeBack) {
   ASSERT_EQ(again_->status, 0) << again_->errors;
   // The gate key held: rebuilt and selected, its name shown at once.
   const std::vector<double> t = InOrder(*again_, {Message("Gate key"), Anim("Dog", "Walking"), Anim("Dog", "Eat"),
-                                                  Invoke("Door1", "OpenDoor"), Sound("clips/DoorOpen"),
+                                                  Invoked("Door1", "OpenDoor"), Sound("clips/DoorOpen"),
                                                   Sound("clips/ItemPickup"), Sound("clips/FridgeOpen")});
   ASSERT_EQ(t.size(), 7u);
   EXPECT_LT(t[0], 0.1);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/sim_run.h"
+#include "e2e/trace_steps.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,7 +19,9 @@ namespace {
 
 using nlohmann::json;
 
-using e2e::SimRun;
+using namespace e2e;
+using Step = TraceStep;
+
 // The sim with stderr folded into the lines that are not trace events.
 SimRun Sim(const std::string& args) {
   SimRun run = e2e::RunSim(args);
@@ -26,42 +29,11 @@ SimRun Sim(const std::string& args) {
   return run;
 }
 
-// One thing a player sees or hears, in the order it must come.
-struct Step {
-  std::string what;
-  std::function<bool(const json&)> matches;
-};
-
-Step Said(const std::string& text) {
-  return {"dialogue \"" + text + "\"", [text](const json& e) { return e["event"] == "dialogue" && e["text"] == text; }};
-}
-Step Sound(const std::string& clip) {
-  return {"sound " + clip, [clip](const json& e) { return e["event"] == "sound" && e["clip"] == clip; }};
-}
-Step State(const std::string& object, const std::string& field, const json& value) {
-  return {object + "." + field + " = " + value.dump(), [=](const json& e) {
-            return e["event"] == "state" && e["object"] == object && e["field"] == field && e["value"] == value;
-          }};
-}
-Step Anim(const std::string& object, const std::string& state) {
-  return {"anim " + object + " " + state,
-          [=](const json& e) { return e["event"] == "anim" && e["object"] == object && e["state"] == state; }};
-}
-Step Scene(const std::string& name) {
-  return {"scene " + name, [name](const json& e) { return e["event"] == "scene" && e["name"] == name; }};
-}
-Step Pref(const std::string& key, int value) {
-  return {"prefs " + key + " = " + std::to_string(value), [=](const json& e) {
-            return e["event"] == "prefs" && e["key"] == key && e["op"] == "set" && e["value"] == value;
-          }};
-}
-
 class MotherAwayTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    // One folder per process: ctest may run the cases side by side.
-    dir_ = std::filesystem::temp_directory_path() / ("sneakout-mother-away-" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir_);
+    // A folder of its own: ctest may run the cases side by side.
+    dir_ = testsupport::MakeTempDir("sneakout-mother-away-");
     run_ = new SimRun(Sim("--scene dev/MotherCycleAway --seconds 90 --seed 1 --trace --data-dir " + dir_.string()));
   }
   static void TearDownTestSuite() {
@@ -69,21 +41,7 @@ class MotherAwayTest : public ::testing::Test {
     std::filesystem::remove_all(dir_);
   }
 
-  // Finds the steps in order; the time of each match, or the first one missing.
-  static std::vector<double> InOrder(const std::vector<Step>& steps) {
-    std::vector<double> times;
-    size_t next = 0;
-    for (const Step& s : steps) {
-      while (next < run_->events.size() && !s.matches(run_->events[next])) ++next;
-      if (next == run_->events.size()) {
-        ADD_FAILURE() << "not in the trace after the steps before it: " << s.what;
-        return times;
-      }
-      times.push_back(run_->events[next]["t"].get<double>());
-      ++next;
-    }
-    return times;
-  }
+  static std::vector<double> InOrder(const std::vector<Step>& steps) { return e2e::InOrder(*run_, steps); }
 
   static inline std::filesystem::path dir_;
   static inline SimRun* run_ = nullptr;

@@ -27,11 +27,7 @@ namespace {
 using e2e::RunSim;
 using e2e::SimRun;
 
-std::string InputFile() {
-  const char* root = std::getenv("SNEAKOUT_CONTENT_DIR");
-  std::filesystem::path content = root ? root : "content";
-  return (content / "scenes/dev/PlayerSandbox.input.jsonl").string();
-}
+std::string InputFile() { return e2e::ContentFile("scenes/dev/PlayerSandbox.input.jsonl"); }
 
 struct Change {
   int frame;
@@ -219,7 +215,8 @@ TEST_F(PlayerSandbox, TheFirstMoveStoresTheTutorialKeyOnce) {
 TEST_F(PlayerSandbox, ThePanelsThePlayerSeesAreInTheTrace) {
   std::vector<std::string> seen;
   for (const json& e : Run().events)
-    if (e.value("event", "") == "ui" && e.contains("shown") && e["object"] != "ControlCanvas/SettingsButton")
+    // Switched on or off: not the toggles' pictures changing on a shown panel.
+    if (e.value("event", "") == "ui" && !e.contains("sprite") && e["object"] != "ControlCanvas/SettingsButton")
       seen.push_back(e["object"].get<std::string>() + (e["shown"].get<bool>() ? " shown" : " hidden"));
   // The first move opens the tutorial and hides the hint; the settings open and close.
   EXPECT_EQ(seen, (std::vector<std::string>{"TutorialPanel shown", "HintButton hidden", "SettingsUI/Panel shown",

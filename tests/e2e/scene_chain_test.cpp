@@ -24,20 +24,20 @@ TEST(SceneChainTest, ATapPlaysTheOpeningThenTheLoadingScreenFillsAndTheHouseOpen
   ASSERT_EQ(run.status, 0) << run.errors;
   const std::string line = "UI/Subtitle";
   std::vector<double> t = InOrder(run.events, {
-      SceneLoaded("StartingCutScene"),
+      Scene("StartingCutScene"),
       Panel("TapToPlay", false),  // the tap
-      MusicTrack("GameplaySound"),
+      Music("GameplaySound"),
       TextShown(line, "Alex. Upstairs, now."),
-      SoundPlayed("clips/IntroMom1"),
+      Sound("clips/IntroMom1"),
       TextShown(line, "But Mom, everyone is going to the fair tonight!"),
-      SoundPlayed("clips/IntroBoy1"),
+      Sound("clips/IntroBoy1"),
       Panel("SkipButton", true),
-      SoundPlayed("clips/IntroDoorLock"),
+      Sound("clips/IntroDoorLock"),
       TextShown(line, "Tonight I'm getting out of here."),
-      SoundPlayed("clips/IntroBoy4"),
-      SceneLoaded("Loading"),
+      Sound("clips/IntroBoy4"),
+      Scene("Loading"),
       TextShown("LoadingCanvas/Percentage", "100%"),
-      SceneLoaded("GamePlay"),
+      Scene("GamePlay"),
   });
   ASSERT_EQ(t.size(), 14u);
   const double tap = t[1], skip = t[7], loading = t[11], full = t[12], house = t[13];
@@ -55,12 +55,12 @@ TEST(SceneChainTest, ATapPlaysTheOpeningThenTheLoadingScreenFillsAndTheHouseOpen
                              return e["event"] == "ad" && e.value("request", "") == "interstitial" &&
                                     e.value("location", "") == "FirstCutscene";
                            }};
-  std::vector<double> ad = InOrder(run.events, {endAd, SceneLoaded("Loading")});
+  std::vector<double> ad = InOrder(run.events, {endAd, Scene("Loading")});
   ASSERT_EQ(ad.size(), 2u);
   EXPECT_NEAR(ad[1] - ad[0], 0.0, 0.02);
   EXPECT_EQ(Count(run.events, endAd), 1);
-  EXPECT_EQ(Count(run.events, SceneLoaded("Loading")), 1);
-  EXPECT_EQ(Count(run.events, SceneLoaded("GamePlay")), 1);
+  EXPECT_EQ(Count(run.events, Scene("Loading")), 1);
+  EXPECT_EQ(Count(run.events, Scene("GamePlay")), 1);
 }
 
 TEST(SceneChainTest, TheSkipCostsARewardedAdWhoseRewardLeavesForTheLoadingScreenWithoutAnInterstitial) {
@@ -74,11 +74,11 @@ TEST(SceneChainTest, TheSkipCostsARewardedAdWhoseRewardLeavesForTheLoadingScreen
   };
   const TraceStep reward = {"the reward", [](const nlohmann::json& e) { return e["event"] == "ad" && e.value("op", "") == "reward"; }};
   std::vector<double> t = InOrder(run.events, {Panel("SkipButton", true), request("rewarded", "SkipCutScene"), reward,
-                                               SceneLoaded("Loading")});
+                                               Scene("Loading")});
   ASSERT_EQ(t.size(), 4u);
   EXPECT_LT(t[3] - t[2], 0.05) << "the reward's frame, then the load on the next";
   EXPECT_EQ(Count(run.events, request("interstitial", "FirstCutscene")), 0);
-  EXPECT_EQ(Count(run.events, SceneLoaded("Loading")), 1);
+  EXPECT_EQ(Count(run.events, Scene("Loading")), 1);
 }
 
 struct Chore {
@@ -94,18 +94,18 @@ TEST_P(ChoreTest, SweepingEverySpotEndsTheChoreWithTheFadeAndTheHouse) {
   SimRun run = RunSim(std::string("--scene ") + c.scene + " --input " +
                       ContentFile(std::string("scenes/") + c.scene + ".input.jsonl") + " --seconds 20 --trace");
   ASSERT_EQ(run.status, 0) << run.errors;
-  std::vector<TraceStep> steps = {SceneLoaded(c.scene), SoundPlayed("clips/MomPunishmentStart"),
+  std::vector<TraceStep> steps = {Scene(c.scene), Sound("clips/MomPunishmentStart"),
                                   TextShown("UI/MomLine", c.firstPrompt)};
   std::vector<double> t = InOrder(run.events, steps);
   ASSERT_EQ(t.size(), steps.size());
   EXPECT_NEAR(t[2] - t[1], 5.0, 0.02) << "the first prompt after its pause";
-  EXPECT_EQ(Count(run.events, SoundPlayed("clips/DirtClean")), c.spots) << "one clean sound per spot";
-  std::vector<double> end = InOrder(run.events, {SoundPlayed("clips/MomPunishmentEnd"), Panel("Fade", true),
-                                                 Invoked("LoadNewScene"), SceneLoaded("GamePlay")});
+  EXPECT_EQ(Count(run.events, Sound("clips/DirtClean")), c.spots) << "one clean sound per spot";
+  std::vector<double> end = InOrder(run.events, {Sound("clips/MomPunishmentEnd"), Panel("Fade", true),
+                                                 Invoked("LoadNewScene"), Scene("GamePlay")});
   ASSERT_EQ(end.size(), 4u);
   EXPECT_NEAR(end[1] - end[0], 1.5, 0.02);
   EXPECT_NEAR(end[2] - end[0], 4.0, 0.02);
-  EXPECT_EQ(Count(run.events, SceneLoaded("GamePlay")), 1);
+  EXPECT_EQ(Count(run.events, Scene("GamePlay")), 1);
   for (const auto& e : run.events)
     EXPECT_FALSE(e["event"] == "ad" && e.contains("request")) << "the first-ad gate is still shut: " << e.dump();
 }
@@ -122,7 +122,7 @@ TEST(SceneChainTest, TheEndingErasesTheStoreThenShowsTheVictoryWithRestartAndQui
   ASSERT_EQ(run.status, 0) << run.errors;
   const TraceStep wiped = {"the store erased", [](const nlohmann::json& e) { return e["event"] == "prefs" && e["op"] == "deleteAll"; }};
   std::vector<double> t = InOrder(run.events, {wiped, TextShown("UI/Subtitle", "I made it. I actually made it out!"),
-                                               SoundPlayed("clips/EndingBoy1"), SoundPlayed("clips/EndingBoy2"),
+                                               Sound("clips/EndingBoy1"), Sound("clips/EndingBoy2"),
                                                Panel("Restart", true), Panel("Quit", true), Panel("Victory", true)});
   ASSERT_EQ(t.size(), 7u);
   EXPECT_NEAR(t[4], 14.0, 0.05) << "the buttons when the ending timeline stops";

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,7 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace e2e {
+
+// A file of the real content: under $SNEAKOUT_CONTENT_DIR (ctest sets it), else the build's.
+inline std::string ContentFile(const std::string& relative) {
+  const char* root = std::getenv("SNEAKOUT_CONTENT_DIR");
+  return (std::filesystem::path(root ? root : SNEAKOUT_CONTENT) / relative).string();
+}
 
 struct SimRun {
   int status = -1;                         // exit status; -1 when the sim did not exit normally
@@ -26,11 +35,7 @@ struct SimRun {
 // own (ctest runs cases side by side), removed afterwards.
 inline SimRun RunSim(const std::string& args) {
   SimRun run;
-  static int runs = 0;
-  auto dir = std::filesystem::temp_directory_path() /
-             ("sneakout-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++runs));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const auto dir = testsupport::MakeTempDir("sneakout-e2e-");
   const auto errFile = dir / "stderr.txt";
   std::string cmd = std::string(SNEAKOUT_SIM) + " " + args;
   if (args.find("--data-dir") == std::string::npos) cmd += " --data-dir " + (dir / "data").string();

@@ -56,22 +56,30 @@ TEST(ServicesConfigTest, ReadsUnitsRemoteSourcesAndBootstrap) {
 
 TEST(ServicesConfigTest, BadDocumentsGiveTheirPathAndNeverThrow) {
   struct Case {
-    const char* text;
+    std::string text;
     const char* expected;  // part of the error
   };
   const Case cases[] = {
       {"", "not valid JSON"},
       {"{\"mediation\": ", "not valid JSON"},
       {"[1, 2]", "$: expected an object"},
-      {R"({"medaition": {}})", "unknown member \"medaition\""},
-      {R"({"mediation": {"units": {"A": {"fil": true}}}})", "$.mediation.units.A: unknown member \"fil\""},
-      {R"({"direct": {"initDelay": 1}})", "$.direct: unknown member \"initDelay\""},
+      {"{\"mediation\": " + std::string(200, '[') + std::string(200, ']') + "}", "nested deeper than"},
+      {R"({"medaition": {}})", "$.medaition: unknown member \"medaition\""},
+      {R"({"mediation": {"units": {"A": {"fil": true}}}})", "$.mediation.units.A.fil: unknown member \"fil\""},
+      {R"({"direct": {"initDelay": 1}})", "$.direct.initDelay: unknown member \"initDelay\""},
+      {R"({"remote": {"values": {}, "fetchdelay": 1}})", "$.remote.fetchdelay: unknown member \"fetchdelay\""},
+      {R"({"bootstrap": {"state": "Available"}})", "$.bootstrap.state: unknown member \"state\""},
+      {R"({"mediation": []})", "$.mediation: expected an object, got []"},
+      {R"({"mediation": {"units": [1]}})", "$.mediation.units: expected an object of ad unit ids"},
+      {R"({"mediation": {"initDelay": "soon"}})", "$.mediation.initDelay: expected a number of seconds, got \"soon\""},
+      {R"({"remote": {"fail": "yes"}})", "$.remote.fail: expected true or false, got \"yes\""},
+      {R"({"remote": {"file": 7}})", "$.remote.file: expected a file name, got 7"},
       {R"({"direct": {"units": {"A": {"fill": []}}}})", "$.direct.units.A.fill"},
       {R"({"direct": {"units": {"A": {"fill": [true, 1]}}}})", "$.direct.units.A.fill[1]"},
       {R"({"direct": {"units": {"A": {"show": ["skip"]}}}})", "not \"skip\""},
       {R"({"direct": {"units": {"A": {"loadDelay": -1}}}})", "$.direct.units.A.loadDelay"},
       {R"({"direct": {"units": {"A": {"revenue": "lots"}}}})", "$.direct.units.A.revenue"},
-      {R"({"direct": {"units": {"A": {"network": 3}}}})", "expected a text"},
+      {R"({"direct": {"units": {"A": {"network": 3}}}})", "$.direct.units.A.network: expected a text, got 3"},
       {R"({"remote": {"url": "http://10.1.2.3/values"}})", "on this machine"},
       {R"({"remote": {"url": "https://127.0.0.1/values"}})", "on this machine"},
       {R"({"remote": {"values": {}, "file": "x.json"}})", "give one of"},

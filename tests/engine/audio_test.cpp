@@ -130,20 +130,54 @@ TEST_F(AudioTest, BadClipsAreLoadErrorsNamingTheClip) {
     "clips/BrokenNoLength": {"file": "voice/Broken.ogg"},
     "clips/Negative": {"length": -1},
     "clips/Typo": {"lenght": 1},
-    "clips/Empty": {}
+    "clips/Empty": {},
+    "clips/Words": {"length": "long"},
+    "clips/NumberFile": {"file": 3, "length": 1},
+    "clips/SpokenNumber": {"length": 1, "text": 5},
+    "clips/Bare": 2
   })");
   struct Case {
     const char* id;
     const char* fragment;
   };
   for (const Case& c : {Case{"clips/Absent", "is not listed"}, Case{"clips/NoLength", "not found"},
-                        Case{"clips/BrokenNoLength", "Ogg"}, Case{"clips/Negative", "length"},
-                        Case{"clips/Typo", "unknown key \"lenght\""}, Case{"clips/Empty", "\"length\""}}) {
+                        Case{"clips/BrokenNoLength", "Ogg"},
+                        Case{"clips/Negative", R"($.clips["clips/Negative"].length: expected a length in seconds)"},
+                        Case{"clips/Typo", R"($.clips["clips/Typo"].lenght: unknown member "lenght")"},
+                        Case{"clips/Empty", R"($.clips["clips/Empty"]: needs a "file" or a "length")"},
+                        Case{"clips/Words", R"($.clips["clips/Words"].length: expected a length in seconds, 0 or )"
+                                            R"(more, got "long")"},
+                        Case{"clips/NumberFile", R"($.clips["clips/NumberFile"].file: expected a path under audio/)"},
+                        Case{"clips/SpokenNumber", R"($.clips["clips/SpokenNumber"].text: expected a string, got 5)"},
+                        Case{"clips/Bare", R"($.clips["clips/Bare"]: expected {"file")"}}) {
     SCOPED_TRACE(c.id);
     std::string error;
     EXPECT_EQ(AudioClip::Load(c.id, error), nullptr);
     EXPECT_NE(error.find(c.id), std::string::npos) << error;
     EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
+  }
+}
+
+// The manifest's own members fail as a clip's do: the file, the JSON path, what was expected.
+TEST_F(AudioTest, ABrokenManifestNamesItsFileAndPath) {
+  World w;
+  struct Case {
+    const char* manifest;
+    const char* fragment;
+  };
+  const Case cases[] = {
+      {R"({"clips": {"clips/A": {"length": 1}}, "generatd": "cache"})", R"($.generatd: unknown member "generatd")"},
+      {R"({"clips": [1]})", "$.clips: expected an object of clip id to"},
+      {R"({"generated": "cache"})", "$.clips: missing"},
+      {R"([1, 2])", "$: expected {"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.manifest);
+    Write("audio/clips.json", c.manifest);
+    std::string error;
+    EXPECT_EQ(AudioClip::Load("clips/A", error), nullptr);
+    EXPECT_NE(error.find((root_ / "audio/clips.json").string() + ": " + c.fragment), std::string::npos) << error;
+    EXPECT_NE(error.find("clips/A"), std::string::npos) << error;
   }
 }
 

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +19,8 @@
 #include <optional>
 #include <random>
 #include <sstream>
+
+#include "support/temp_dir.h"
 
 namespace engine {
 namespace {
@@ -54,11 +55,7 @@ std::vector<fs::path> FilesStartingWith(const fs::path& folder, const std::strin
 class PrefsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static std::atomic<int> counter{0};
-    dir_ = fs::temp_directory_path() /
-           ("sneakout_prefs_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = testsupport::MakeTempDir("sneakout_prefs_");
     Prefs::UseMemory();
   }
   void TearDown() override {

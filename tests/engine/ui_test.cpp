@@ -555,7 +555,15 @@ TEST_F(UiSceneTest, BadClickCallsFailTheLoadWithTheirPlace) {
       {R"([{"target": {"ref": "Target", "component": "Button"}, "method": "Hit"}])", "has no Button component"},
       {R"([{"target": {"ref": "Nowhere"}, "method": "Hit"}])", "no object at \"Nowhere\""},
       {R"([{"target": {"ref": "Target"}}])", "method"},
-      {R"([{"target": {"ref": "Target"}, "method": "Hit", "arg": 1}])", "unknown key \"arg\""},
+      {R"([{"target": {"ref": "Target"}, "method": "Hit", "arg": 1}])", "onClick[0].arg: unknown member \"arg\""},
+      {R"([{"target": {"ref": "Target", "compnent": "UiTestClickTarget"}, "method": "Hit"}])",
+       "onClick[0].target.compnent: unknown member \"compnent\""},
+      {R"([{"target": {"ref": "Target"}, "method": 5}])", "onClick[0].method: expected a method name, got 5"},
+      {R"([{"target": 5, "method": "Hit"}])", "onClick[0].target: expected {\"ref\""},
+      {R"([{"target": {"ref": 5}, "method": "Hit"}])", "onClick[0].target.ref: expected a string, got 5"},
+      {R"([{"target": {"ref": "Target", "component": 3}, "method": "Hit"}])",
+       "onClick[0].target.component: expected a component type name, got 3"},
+      {R"([5])", "onClick[0]: expected {\"target\""},
       {R"({"target": "Target"})", "a list of persistent call"},
   };
   for (const Case& c : cases) {

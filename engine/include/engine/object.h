@@ -227,7 +227,7 @@ class SceneObject : public Object {
   bool SendMessage(const std::string& method);
 
  private:
-  friend class Runtime;
+  friend class RuntimeCore;
   friend class Component;
   friend class SceneLoader;
   std::string name_;
@@ -280,7 +280,7 @@ class Component : public Object {
 
  private:
   friend class SceneObject;
-  friend class Runtime;
+  friend class RuntimeCore;
   SceneObject* owner_ = nullptr;
 };
 
@@ -326,7 +326,7 @@ class Behaviour : public Component {
   bool IsInvoking(const std::string& method) const;
 
  private:
-  friend class Runtime;
+  friend class RuntimeCore;
   bool enabled_ = true;
   bool started_ = false;
   bool awoken_ = false;

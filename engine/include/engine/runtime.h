@@ -15,7 +15,6 @@
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
-#include <typeindex>
 #include <vector>
 
 #include "engine/event.h"
@@ -24,6 +23,8 @@
 #include "engine/time.h"
 
 namespace engine {
+
+class RuntimeCore;
 
 // An engine service that takes part in the frame (physics, navigation, animation, ...).
 // Each kind creates its system on first use with Runtime::Get().GetSystem<T>().
@@ -100,19 +101,9 @@ class Runtime {
   void AddSystem(std::unique_ptr<System> system);
 
   // ---- what game code may read of the running scene ----
-  const std::vector<SceneObject*>& objects() const { return objects_; }
-  const std::string& activeSceneName() const { return activeScene_; }
-  int activeBuildIndex() const { return activeBuildIndex_; }
-  bool hasPendingLoad() const { return static_cast<bool>(pendingLoad_); }
-
-  // ---- routines and delayed calls (Behaviour's StartRoutine, Invoke and their kin) ----
-  RoutineHandle StartRoutine(Behaviour* owner, Routine routine);
-  void StopRoutine(Behaviour* owner, RoutineHandle h);
-  void StopAllRoutines(Behaviour* owner);
-  void ScheduleInvoke(Behaviour* owner, const std::string& name, std::function<void()> call, float seconds);
-  void CancelInvoke(Behaviour* owner, const std::string* name);
-  bool IsInvoking(const Behaviour* owner, const std::string& name) const;
-  RoutineTask* currentTask() const { return current_; }
+  const std::vector<SceneObject*>& objects() const;
+  const std::string& activeSceneName() const;
+  // Routines still running (started and neither finished nor stopped).
   size_t routineCount() const;
 
   // Raised after the frame's scene load (phase 1), with the scene name.
@@ -121,78 +112,15 @@ class Runtime {
   std::function<void(float unscaledDt)> readInput;
 
  private:
-  // The object model and the scene loader reach the rest through the engine's own
-  // core/runtime_plumbing.h; no game code calls it.
-  friend class RuntimePlumbing;
-  SceneObject* NewObject(const std::string& name, Transform* parent);
-  void Register(Component* c);      // a component was added to an object
-  void Activate(SceneObject* obj);  // after creation in batch or at once
-  void BeginBatch();                // scene loading: hold Awake/OnEnable until EndBatch
-  void EndBatch(const std::vector<SceneObject*>& order);
-  bool inBatch() const { return batchDepth_ > 0; }
-  void OnActiveChanged(SceneObject* obj, bool wasActive);
-  void OnEnabledChanged(Behaviour* b, bool wasActiveAndEnabled);
-  void RequestDestroy(SceneObject* obj, float delay);
-  void RequestDestroy(Component* c);
-  void MarkKept(SceneObject* obj);
-  // Destroys an object and its children at once (scene loads, rollback of a failed load).
-  void DestroyNow(SceneObject* obj) { FreeObjects({obj}); }
-  void DestroyNow(const std::vector<SceneObject*>& roots) { FreeObjects(roots); }
-  void SetActiveScene(const std::string& name, int buildIndex) {
-    activeScene_ = name;
-    activeBuildIndex_ = buildIndex;
-  }
-  void SetPendingLoad(std::function<void()> load) { pendingLoad_ = std::move(load); }
-  void NotifySceneLoaded(const nlohmann::json& settings);
-
+  // The frame's own state, and what the object model and the scene loader ask of it, live in
+  // the engine's core/runtime_core.h: no game code calls them.
+  friend class RuntimeCore;
   Runtime();
-  void Awaken(SceneObject* obj);
-  void EnableBehaviours(SceneObject* obj);
-  void DisableBehaviours(SceneObject* obj);
-  void CallOnEnable(Behaviour* b);
-  void CallOnDisable(Behaviour* b);
-  std::vector<System*> Systems() const;
-  void ResumeRoutines(bool endOfFrame);
-  void Resume(RoutineTask* t);
-  void RunInvokes();
-  void FinishDestroys();
-  // Each root with its subtree, one after another; the lists are swept once for all of them.
-  void FreeObjects(const std::vector<SceneObject*>& roots);
-  // The callbacks and marks of one root's subtree, without the sweep of the lists.
-  void FreeSubtree(SceneObject* obj, const std::vector<SceneObject*>& subtree);
-  void KillTask(RoutineTask* t);
-  void SweepTasks();
-  template <class F>
-  void ForBehaviours(F&& f);
+  ~Runtime();
 
   std::vector<std::unique_ptr<System>> systems_;
   uint64_t systemsGeneration_ = 1;  // a new one whenever systems_ loses a system
-  std::vector<std::unique_ptr<SceneObject>> owned_;  // every live object
-  std::vector<SceneObject*> objects_;                 // creation order
-  std::vector<Behaviour*> behaviours_;                // creation order; nulls swept at frame end
-  bool listsHaveGaps_ = false;                        // a null waits in objects_ or behaviours_
-  std::vector<std::pair<SceneObject*, double>> pendingDestroy_;
-  std::vector<Component*> pendingComponentDestroy_;
-  std::vector<std::unique_ptr<RoutineTask>> tasks_;
-  struct PendingInvoke {
-    Behaviour* owner;
-    std::shared_ptr<LifeToken> life;
-    std::string name;
-    std::function<void()> call;
-    double due;
-    int order;
-  };
-  std::vector<PendingInvoke> invokes_;
-  std::vector<SceneObject*> batchCreated_;
-  std::function<void()> pendingLoad_;
-  RoutineTask* current_ = nullptr;
-  std::string activeScene_;
-  int activeBuildIndex_ = -1;
-  int batchDepth_ = 0;
-  int nextTask_ = 1;
-  int nextInvoke_ = 1;
-  double accumulator_ = 0.0;
-  bool inFrame_ = false;
+  std::unique_ptr<RuntimeCore> core_;
 };
 
 }  // namespace engine

@@ -102,7 +102,7 @@ class Canvas : public Behaviour {
   void Reflect(Reflector& r) override;
   void OnAttached() override;
   void OnRemoved() override;
-  // Traces {"event": "ui", "object", "shown"} (and the texts then on it) when switched.
+  // Traces itself in TraceUi's form when switched on or off.
   void OnSwitched() override;
 
  private:
@@ -154,8 +154,7 @@ class RectTransform : public Component {
   void Reflect(Reflector& r) override;
   void OnAttached() override;
   void OnRemoved() override;
-  // A panel shown or hidden: {"event": "ui", "object": path, "shown": bool}; shown, it also
-  // lists as "texts" what its visible Texts say, in hierarchy order.
+  // A panel shown or hidden traces itself in TraceUi's form.
   void OnSwitched() override;
 
  private:
@@ -556,5 +555,14 @@ class Dropdown : public Selectable, public IPointerClickHandler {
   int value_ = 0;
   Ref<SceneObject> list_, blocker_;
 };
+
+// ---- what the player sees, in the trace ----
+// The one form of a "ui" event: {"event": "ui", "object": path, "shown": bool}; when shown,
+// "texts" lists what its enabled Texts say, in hierarchy order; `more` adds whatever else
+// changed on it ("text", "sprite", "indicator"). UI objects (a RectTransform, or a Canvas
+// alone) trace themselves when switched on or off; call this for any other change.
+void TraceUi(SceneObject& obj, bool shown, const nlohmann::json& more = nlohmann::json::object());
+// Switches `obj` on or off and traces it once in that form, also when it was so already.
+void ShowUi(SceneObject* obj, bool shown, const nlohmann::json& more = nlohmann::json::object());
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include "audio/sound_file.h"
 #include "engine/audio.h"
 #include "engine/log.h"
+#include "engine/reflect.h"
 
 namespace engine {
 
@@ -34,25 +35,86 @@ const ManifestCache* Manifest(std::string& error) {
   if (cache.file == file && cache.stamp == stamp && !cache.clips.is_null()) return &cache;
   auto j = Content::ReadJson(file, error);
   if (!j) return nullptr;
-  if (!j->is_object() || !j->contains("clips") || !(*j)["clips"].is_object()) {
-    error = file.string() + ": $.clips: expected an object of clip id to {\"file\", \"length\"}";
+  LoadContext ctx;
+  ctx.file = file.string();
+  ManifestCache read{file, stamp, nullptr, ""};
+  try {
+    ctx.Object(*j, "{\"generated\": folder, \"clips\": {clip id: {\"file\", \"length\"}}}");
+    ctx.OnlyKeys(*j, {"comment", "generated", "clips"});
+    ctx.Required(*j, "clips", "missing: an object of clip id to {\"file\", \"length\"}", [&](const nlohmann::json& c) {
+      read.clips = ctx.Object(c, "an object of clip id to {\"file\", \"length\"}");
+    });
+    ctx.IfMember(*j, "generated", [&](const nlohmann::json& g) {
+      if (!g.is_string()) ctx.Expect("the folder (under audio/) of the sounds made at build time", g);
+      read.generated = g.get<std::string>();
+    });
+  } catch (const std::exception& e) {
+    error = DescribeError(e, ctx.file);
     return nullptr;
   }
-  std::string generated;
-  if (j->contains("generated")) {
-    if (!(*j)["generated"].is_string()) {
-      error = file.string() + ": $.generated: expected the folder (under audio/) of the sounds made at build time";
-      return nullptr;
-    }
-    generated = (*j)["generated"].get<std::string>();
-  }
-  cache = {file, stamp, (*j)["clips"], generated};
+  cache = std::move(read);
   return &cache;
+}
+
+// Seconds of a clip: a number, 0 or more.
+float Length(const nlohmann::json& v, LoadContext& ctx) {
+  if (!v.is_number() || v.get<double>() < 0) ctx.Expect("a length in seconds, 0 or more", v);
+  return ctx.Float(v);
 }
 
 std::string NameOf(const std::string& id) {
   auto slash = id.find_last_of('/');
   return slash == std::string::npos ? id : id.substr(slash + 1);
+}
+
+// The sound file of an entry, when it has one that can be read; false with `error` when not.
+bool TakeSoundFile(AudioClip& clip, const std::filesystem::path& path, std::string& error) {
+  audio::SoundInfo info;
+  if (!audio::ReadSoundInfo(path.string(), info, error)) return false;
+  clip.length = info.length;
+  clip.frequency = info.frequency;
+  clip.channels = info.channels;
+  return true;
+}
+
+std::unique_ptr<Asset> ReadClip(const std::string& id, const nlohmann::json& e, const ManifestCache& manifest,
+                                LoadContext& ctx) {
+  ctx.Object(e, "{\"file\": ..., \"length\": seconds}");
+  // "text" and "voice" are for the sound generator (what a spoken line says, and who says it).
+  ctx.OnlyKeys(e, {"file", "length", "text", "voice"});
+  for (const char* said : {"text", "voice"}) ctx.IfMember(e, said, [&](const nlohmann::json& v) { ctx.String(v); });
+  auto clip = std::make_unique<AudioClip>();
+  clip->name = NameOf(id);
+  bool haveLength = ctx.IfMember(e, "length", [&](const nlohmann::json& v) { clip->length = Length(v, ctx); });
+  const bool haveFile = ctx.IfMember(e, "file", [&](const nlohmann::json& v) {
+    if (!v.is_string() || v.get<std::string>().empty()) ctx.Expect("a path under audio/", v);
+    clip->file = "audio/" + v.get<std::string>();
+  });
+  if (haveFile) {
+    std::filesystem::path path = Content::Path(clip->file);
+    if (!std::filesystem::exists(path)) {
+      if (!haveLength) ctx.Fail("sound file " + path.string() + " not found and no \"length\"");
+    } else if (std::string fileError; TakeSoundFile(*clip, path, fileError)) {
+      haveLength = true;
+    } else if (haveLength) {
+      Log::Warning("clip \"" + id + "\": " + fileError + "; using the listed length");
+    } else {
+      throw std::runtime_error("clip \"" + id + "\": " + fileError);
+    }
+  } else if (!manifest.generated.empty()) {
+    std::string rel = "audio/" + manifest.generated + "/" + clip->name + ".wav";
+    std::filesystem::path path = Content::Path(rel);
+    if (std::filesystem::exists(path)) {
+      if (std::string fileError; TakeSoundFile(*clip, path, fileError)) {
+        clip->file = rel;
+        haveLength = true;
+      } else {
+        Log::Warning("clip \"" + id + "\": " + fileError + "; playing silence for its listed length");
+      }
+    }
+  }
+  if (!haveLength) ctx.Fail("needs a \"file\" or a \"length\"");
+  return clip;
 }
 
 std::unique_ptr<Asset> LoadClip(const std::string& id, std::string& error) {
@@ -61,84 +123,20 @@ std::unique_ptr<Asset> LoadClip(const std::string& id, std::string& error) {
     error = "clip \"" + id + "\": " + error;
     return nullptr;
   }
-  const std::string where = Content::Path(kManifest).string() + ": $.clips[\"" + id + "\"]";
-  const nlohmann::json* clips = &manifest->clips;
-  auto it = clips->find(id);
-  if (it == clips->end()) {
-    error = "clip \"" + id + "\" is not listed in " + Content::Path(kManifest).string();
+  auto it = manifest->clips.find(id);
+  if (it == manifest->clips.end()) {
+    error = "clip \"" + id + "\" is not listed in " + manifest->file.string();
     return nullptr;
   }
-  const nlohmann::json& e = *it;
-  if (!e.is_object()) {
-    error = where + ": expected {\"file\": ..., \"length\": seconds}";
-    return nullptr;
+  LoadContext ctx;
+  ctx.file = manifest->file.string();
+  ctx.path = {"clips", "[\"" + id + "\"]"};
+  try {
+    return ReadClip(id, *it, *manifest, ctx);
+  } catch (const std::exception& e) {
+    error = e.what();  // a content error names file and path; an unreadable sound file its clip
   }
-  // "text" and "voice" are for the sound generator (what a spoken line says, and who says it).
-  for (auto& [k, _] : e.items())
-    if (k != "file" && k != "length" && k != "text" && k != "voice") {
-      error = where + ": unknown key \"" + k + "\" (expected \"file\", \"length\", \"text\" and \"voice\")";
-      return nullptr;
-    }
-  auto clip = std::make_unique<AudioClip>();
-  clip->name = NameOf(id);
-  bool haveLength = false;
-  if (e.contains("length")) {
-    if (!e["length"].is_number() || e["length"].get<double>() < 0) {
-      error = where + ".length: expected a length in seconds, 0 or more";
-      return nullptr;
-    }
-    clip->length = e["length"].get<float>();
-    haveLength = true;
-  }
-  if (e.contains("file")) {
-    if (!e["file"].is_string() || e["file"].get<std::string>().empty()) {
-      error = where + ".file: expected a path under audio/";
-      return nullptr;
-    }
-    clip->file = "audio/" + e["file"].get<std::string>();
-    std::filesystem::path path = Content::Path(clip->file);
-    if (!std::filesystem::exists(path) && !haveLength) {
-      error = where + ": sound file " + path.string() + " not found and no \"length\"";
-      return nullptr;
-    }
-    if (std::filesystem::exists(path)) {
-      audio::SoundInfo info;
-      std::string fileError;
-      if (audio::ReadSoundInfo(path.string(), info, fileError)) {
-        clip->length = info.length;
-        clip->frequency = info.frequency;
-        clip->channels = info.channels;
-        haveLength = true;
-      } else if (haveLength) {
-        Log::Warning("clip \"" + id + "\": " + fileError + "; using the listed length");
-      } else {
-        error = "clip \"" + id + "\": " + fileError;
-        return nullptr;
-      }
-    }
-  }
-  if (!e.contains("file") && !manifest->generated.empty()) {
-    std::string rel = "audio/" + manifest->generated + "/" + clip->name + ".wav";
-    std::filesystem::path path = Content::Path(rel);
-    audio::SoundInfo info;
-    std::string fileError;
-    if (std::filesystem::exists(path)) {
-      if (audio::ReadSoundInfo(path.string(), info, fileError)) {
-        clip->file = rel;
-        clip->length = info.length;
-        clip->frequency = info.frequency;
-        clip->channels = info.channels;
-        haveLength = true;
-      } else {
-        Log::Warning("clip \"" + id + "\": " + fileError + "; playing silence for its listed length");
-      }
-    }
-  }
-  if (!haveLength) {
-    error = where + ": needs a \"file\" or a \"length\"";
-    return nullptr;
-  }
-  return clip;
+  return nullptr;
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "engine/content.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
-#include "core/runtime_plumbing.h"
+#include "core/runtime_core.h"
 
 namespace engine {
 
@@ -189,7 +189,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
   }
   Touch();
-  if (wasActive != owner_->activeInHierarchy()) RuntimePlumbing::OnActiveChanged(owner_, wasActive);
+  if (wasActive != owner_->activeInHierarchy()) RuntimeCore::Get().OnActiveChanged(owner_, wasActive);
 }
 
 Transform* Transform::Find(const std::string& path) const {
@@ -254,7 +254,7 @@ void SceneObject::SetActive(bool active) {
   bool was = activeInHierarchy();
   activeSelf_ = active;
   if (was == activeInHierarchy()) return;
-  RuntimePlumbing::OnActiveChanged(this, was);
+  RuntimeCore::Get().OnActiveChanged(this, was);
   for (size_t i = 0; i < components_.size(); ++i) components_[i]->OnSwitched();
 }
 
@@ -269,7 +269,7 @@ Component* SceneObject::AddComponent(std::unique_ptr<Component> c) {
   raw->owner_ = this;
   components_.push_back(std::move(c));
   raw->OnAttached();
-  RuntimePlumbing::Register(raw);
+  RuntimeCore::Get().Register(raw);
   return raw;
 }
 
@@ -318,7 +318,7 @@ void Behaviour::setEnabled(bool e) {
   if (e == enabled_) return;
   bool was = isActiveAndEnabled();
   enabled_ = e;
-  RuntimePlumbing::OnEnabledChanged(this, was);
+  RuntimeCore::Get().OnEnabledChanged(this, was);
 }
 
 bool Behaviour::isActiveAndEnabled() const {
@@ -326,10 +326,10 @@ bool Behaviour::isActiveAndEnabled() const {
 }
 
 RoutineHandle Behaviour::StartRoutine(Routine routine) {
-  return Runtime::Get().StartRoutine(this, std::move(routine));
+  return RuntimeCore::Get().StartRoutine(this, std::move(routine));
 }
-void Behaviour::StopRoutine(RoutineHandle handle) { Runtime::Get().StopRoutine(this, handle); }
-void Behaviour::StopAllRoutines() { Runtime::Get().StopAllRoutines(this); }
+void Behaviour::StopRoutine(RoutineHandle handle) { RuntimeCore::Get().StopRoutine(this, handle); }
+void Behaviour::StopAllRoutines() { RuntimeCore::Get().StopAllRoutines(this); }
 
 void Behaviour::Invoke(const std::string& method, float seconds) {
   auto* fn = ComponentRegistry::Global().FindMethod(typeid(*this), method);
@@ -339,31 +339,31 @@ void Behaviour::Invoke(const std::string& method, float seconds) {
     return;
   }
   auto call = *fn;
-  Runtime::Get().ScheduleInvoke(this, method, [this, call] { call(this); }, seconds);
+  RuntimeCore::Get().ScheduleInvoke(this, method, [this, call] { call(this); }, seconds);
 }
 void Behaviour::Invoke(const std::string& name, std::function<void()> call, float seconds) {
-  Runtime::Get().ScheduleInvoke(this, name, std::move(call), seconds);
+  RuntimeCore::Get().ScheduleInvoke(this, name, std::move(call), seconds);
 }
-void Behaviour::CancelInvoke() { Runtime::Get().CancelInvoke(this, nullptr); }
-void Behaviour::CancelInvoke(const std::string& method) { Runtime::Get().CancelInvoke(this, &method); }
+void Behaviour::CancelInvoke() { RuntimeCore::Get().CancelInvoke(this, nullptr); }
+void Behaviour::CancelInvoke(const std::string& method) { RuntimeCore::Get().CancelInvoke(this, &method); }
 bool Behaviour::IsInvoking(const std::string& method) const {
-  return Runtime::Get().IsInvoking(this, method);
+  return RuntimeCore::Get().IsInvoking(this, method);
 }
 
 // ---- free functions ----
 
 SceneObject* CreateObject(const std::string& name, Transform* parent) {
-  return RuntimePlumbing::NewObject(name, parent);
+  return RuntimeCore::Get().NewObject(name, parent);
 }
 
 void Destroy(SceneObject* obj, float delay) {
-  if (obj) RuntimePlumbing::RequestDestroy(obj, delay);
+  if (obj) RuntimeCore::Get().RequestDestroy(obj, delay);
 }
 void Destroy(Component* component) {
-  if (component) RuntimePlumbing::RequestDestroy(component);
+  if (component) RuntimeCore::Get().RequestDestroy(component);
 }
 void DontDestroyOnLoad(SceneObject* obj) {
-  if (obj) RuntimePlumbing::MarkKept(obj->transform()->root()->gameObject());
+  if (obj) RuntimeCore::Get().MarkKept(obj->transform()->root()->gameObject());
 }
 
 std::vector<SceneObject*> AllSceneObjects() {

@@ -9,6 +9,7 @@
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/trace.h"
+#include "core/runtime_core.h"
 
 namespace engine {
 
@@ -36,7 +37,17 @@ Runtime& Runtime::Get() {
   return *runtime;
 }
 
-Runtime::Runtime() = default;
+Runtime::Runtime() : core_(std::make_unique<RuntimeCore>(*this)) {}
+Runtime::~Runtime() = default;
+
+// The public face hands the frame to its core.
+void Runtime::Step(float rawDeltaTime) { core_->Step(rawDeltaTime); }
+void Runtime::Reset() { core_->Reset(); }
+void Runtime::SetPaused(bool paused) { core_->SetPaused(paused); }
+void Runtime::NotifyQuit() { core_->NotifyQuit(); }
+const std::vector<SceneObject*>& Runtime::objects() const { return core_->objects(); }
+const std::string& Runtime::activeSceneName() const { return core_->activeSceneName(); }
+size_t Runtime::routineCount() const { return core_->routineCount(); }
 
 void Runtime::AddSystem(std::unique_ptr<System> system) {
   systems_.push_back(std::move(system));
@@ -44,16 +55,16 @@ void Runtime::AddSystem(std::unique_ptr<System> system) {
                    [](auto& a, auto& b) { return a->frameOrder() < b->frameOrder(); });
 }
 
-std::vector<System*> Runtime::Systems() const {
+std::vector<System*> RuntimeCore::Systems() const {
   // A snapshot: a system created during a pass joins from the next pass on.
   std::vector<System*> out;
-  out.reserve(systems_.size());
-  for (auto& s : systems_) out.push_back(s.get());
+  out.reserve(face_.systems_.size());
+  for (auto& s : face_.systems_) out.push_back(s.get());
   return out;
 }
 
 template <class F>
-void Runtime::ForBehaviours(F&& f) {
+void RuntimeCore::ForBehaviours(F&& f) {
   size_t n = behaviours_.size();
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = behaviours_[i];
@@ -63,7 +74,7 @@ void Runtime::ForBehaviours(F&& f) {
 
 // ---- frame ----
 
-void Runtime::Step(float rawDeltaTime) {
+void RuntimeCore::Step(float rawDeltaTime) {
   inFrame_ = true;
   ++Time::frameCount;
 
@@ -75,7 +86,7 @@ void Runtime::Step(float rawDeltaTime) {
   }
 
   // 2. input
-  if (readInput) readInput(rawDeltaTime);
+  if (face_.readInput) face_.readInput(rawDeltaTime);
   Input::NewFrame(rawDeltaTime);
   for (System* s : Systems()) s->AfterInput();
 
@@ -146,7 +157,7 @@ void Runtime::Step(float rawDeltaTime) {
   inFrame_ = false;
 }
 
-void Runtime::Reset() {
+void RuntimeCore::Reset() {
   // Everything goes, kept objects too: a clean slate for the next test or run.
   std::vector<SceneObject*> roots;
   for (SceneObject* o : objects_)
@@ -164,9 +175,9 @@ void Runtime::Reset() {
   owned_.clear();
   objects_.clear();
   behaviours_.clear();
-  ++systemsGeneration_;  // before: a system's destructor may look another one up
-  systems_.clear();
-  sceneLoaded = {};
+  ++face_.systemsGeneration_;  // before: a system's destructor may look another one up
+  face_.systems_.clear();
+  face_.sceneLoaded = {};
   pendingLoad_ = nullptr;
   activeScene_.clear();
   activeBuildIndex_ = -1;
@@ -174,30 +185,30 @@ void Runtime::Reset() {
   batchDepth_ = 0;
   batchCreated_.clear();
   g_quitRequested = false;
-  readInput = nullptr;
+  face_.readInput = nullptr;
   Input::Reset();
   Time::Reset();
 }
 
-void Runtime::SetPaused(bool paused) {
+void RuntimeCore::SetPaused(bool paused) {
   ForBehaviours([paused](Behaviour* b) { b->OnApplicationPause(paused); });
   Prefs::OnApplicationPause(paused);
 }
 
-void Runtime::NotifyQuit() {
+void RuntimeCore::NotifyQuit() {
   ForBehaviours([](Behaviour* b) { b->OnApplicationQuit(); });
   Prefs::OnApplicationQuit();
 }
 
-void Runtime::NotifySceneLoaded(const nlohmann::json& settings) {
+void RuntimeCore::NotifySceneLoaded(const nlohmann::json& settings) {
   for (System* s : Systems()) s->OnSceneLoaded(settings);
-  sceneLoaded.Invoke(activeScene_);
+  face_.sceneLoaded.Invoke(activeScene_);
   Trace::Emit("scene", {{"name", activeScene_}, {"index", activeBuildIndex_}});
 }
 
 // ---- objects ----
 
-SceneObject* Runtime::NewObject(const std::string& name, Transform* parent) {
+SceneObject* RuntimeCore::NewObject(const std::string& name, Transform* parent) {
   auto obj = std::make_unique<SceneObject>(name);
   SceneObject* raw = obj.get();
   raw->sceneName_ = activeScene_;
@@ -212,7 +223,7 @@ SceneObject* Runtime::NewObject(const std::string& name, Transform* parent) {
   return raw;
 }
 
-void Runtime::Register(Component* c) {
+void RuntimeCore::Register(Component* c) {
   if (auto* b = dynamic_cast<Behaviour*>(c)) behaviours_.push_back(b);
   SceneObject* obj = c->gameObject();
   if (inBatch() || !obj->awoken_) return;
@@ -223,9 +234,9 @@ void Runtime::Register(Component* c) {
   }
 }
 
-void Runtime::BeginBatch() { ++batchDepth_; }
+void RuntimeCore::BeginBatch() { ++batchDepth_; }
 
-void Runtime::EndBatch(const std::vector<SceneObject*>& order) {
+void RuntimeCore::EndBatch(const std::vector<SceneObject*>& order) {
   if (--batchDepth_ > 0) return;
   batchCreated_.clear();
   for (SceneObject* o : order) o->awoken_ = true;
@@ -233,11 +244,7 @@ void Runtime::EndBatch(const std::vector<SceneObject*>& order) {
     if (o->alive() && o->activeInHierarchy()) Awaken(o);
 }
 
-void Runtime::Activate(SceneObject* obj) {
-  if (obj->activeInHierarchy()) Awaken(obj);
-}
-
-void Runtime::Awaken(SceneObject* obj) {
+void RuntimeCore::Awaken(SceneObject* obj) {
   for (size_t i = 0; i < obj->components_.size(); ++i) {
     auto* b = dynamic_cast<Behaviour*>(obj->components_[i].get());
     if (!b) continue;
@@ -249,17 +256,17 @@ void Runtime::Awaken(SceneObject* obj) {
   }
 }
 
-void Runtime::CallOnEnable(Behaviour* b) {
+void RuntimeCore::CallOnEnable(Behaviour* b) {
   b->onEnableCalled_ = true;
   b->OnEnable();
 }
 
-void Runtime::CallOnDisable(Behaviour* b) {
+void RuntimeCore::CallOnDisable(Behaviour* b) {
   b->onEnableCalled_ = false;
   b->OnDisable();
 }
 
-void Runtime::OnActiveChanged(SceneObject* obj, bool wasActive) {
+void RuntimeCore::OnActiveChanged(SceneObject* obj, bool wasActive) {
   bool now = obj->activeInHierarchy();
   if (now == wasActive) return;
   if (now) {
@@ -282,7 +289,7 @@ void Runtime::OnActiveChanged(SceneObject* obj, bool wasActive) {
   }
 }
 
-void Runtime::OnEnabledChanged(Behaviour* b, bool wasActiveAndEnabled) {
+void RuntimeCore::OnEnabledChanged(Behaviour* b, bool wasActiveAndEnabled) {
   bool now = b->isActiveAndEnabled();
   if (now && !wasActiveAndEnabled) {
     if (!b->gameObject()->awoken_) return;
@@ -297,24 +304,24 @@ void Runtime::OnEnabledChanged(Behaviour* b, bool wasActiveAndEnabled) {
   b->OnActiveChanged();
 }
 
-void Runtime::RequestDestroy(SceneObject* obj, float delay) {
+void RuntimeCore::RequestDestroy(SceneObject* obj, float delay) {
   if (!obj->alive()) return;
   if (delay <= 0.0f) obj->destroyRequested_ = true;
   pendingDestroy_.push_back({obj, Time::time + std::max(0.0f, delay)});
 }
 
-void Runtime::RequestDestroy(Component* c) {
+void RuntimeCore::RequestDestroy(Component* c) {
   if (!c->alive()) return;
   if (std::find(pendingComponentDestroy_.begin(), pendingComponentDestroy_.end(), c) ==
       pendingComponentDestroy_.end())
     pendingComponentDestroy_.push_back(c);
 }
 
-void Runtime::MarkKept(SceneObject* obj) {
+void RuntimeCore::MarkKept(SceneObject* obj) {
   Walk(obj, [](SceneObject* o) { o->sceneName_ = "DontDestroyOnLoad"; });
 }
 
-void Runtime::FinishDestroys() {
+void RuntimeCore::FinishDestroys() {
   // Components first, then objects whose time has come. Destroys requested by OnDestroy
   // during this pass wait for the next frame's end.
   auto comps = std::move(pendingComponentDestroy_);
@@ -348,7 +355,7 @@ void Runtime::FinishDestroys() {
   FreeObjects(due);
 }
 
-void Runtime::FreeObjects(const std::vector<SceneObject*>& roots) {
+void RuntimeCore::FreeObjects(const std::vector<SceneObject*>& roots) {
   // Objects are freed (their memory) only at the end, so a root taken with an earlier one's
   // subtree reads as dead here instead of dangling.
   std::unordered_set<const SceneObject*> live;
@@ -389,7 +396,7 @@ void Runtime::FreeObjects(const std::vector<SceneObject*>& roots) {
   }
 }
 
-void Runtime::FreeSubtree(SceneObject* obj, const std::vector<SceneObject*>& subtree) {
+void RuntimeCore::FreeSubtree(SceneObject* obj, const std::vector<SceneObject*>& subtree) {
   for (SceneObject* o : subtree) o->destroyRequested_ = true;
   for (SceneObject* o : subtree)
     for (size_t i = 0; i < o->components_.size(); ++i)
@@ -419,7 +426,7 @@ void Runtime::FreeSubtree(SceneObject* obj, const std::vector<SceneObject*>& sub
 
 // ---- routines ----
 
-RoutineHandle Runtime::StartRoutine(Behaviour* owner, Routine routine) {
+RoutineHandle RuntimeCore::StartRoutine(Behaviour* owner, Routine routine) {
   if (!routine.valid() || !owner || !owner->alive()) return {};
   if (!owner->gameObject()->activeInHierarchy()) {
     Log::Warning("Routine couldn't be started because \"" + owner->gameObject()->name() +
@@ -441,7 +448,7 @@ RoutineHandle Runtime::StartRoutine(Behaviour* owner, Routine routine) {
   return h;
 }
 
-void Runtime::Resume(RoutineTask* t) {
+void RuntimeCore::Resume(RoutineTask* t) {
   RoutineTask* prev = current_;
   current_ = t;
   t->running = true;
@@ -455,7 +462,7 @@ void Runtime::Resume(RoutineTask* t) {
   }
 }
 
-void Runtime::KillTask(RoutineTask* t) {
+void RuntimeCore::KillTask(RoutineTask* t) {
   if (t->done) return;
   if (t->running) {
     t->stopped = true;
@@ -469,23 +476,23 @@ void Runtime::KillTask(RoutineTask* t) {
   t->leaf = {};
 }
 
-void Runtime::StopRoutine(Behaviour* owner, RoutineHandle h) {
+void RuntimeCore::StopRoutine(Behaviour* owner, RoutineHandle h) {
   for (auto& t : tasks_)
     if (t->id == h.id && t->owner == owner) KillTask(t.get());
 }
 
-void Runtime::StopAllRoutines(Behaviour* owner) {
+void RuntimeCore::StopAllRoutines(Behaviour* owner) {
   for (size_t i = 0; i < tasks_.size(); ++i)
     if (tasks_[i]->owner == owner) KillTask(tasks_[i].get());
 }
 
-size_t Runtime::routineCount() const {
+size_t RuntimeCore::routineCount() const {
   size_t n = 0;
   for (auto& t : tasks_) n += !t->done && !t->stopped;
   return n;
 }
 
-void Runtime::ResumeRoutines(bool endOfFrame) {
+void RuntimeCore::ResumeRoutines(bool endOfFrame) {
   size_t n = tasks_.size();
   for (size_t i = 0; i < n; ++i) {
     RoutineTask* t = tasks_[i].get();
@@ -512,18 +519,18 @@ void Runtime::ResumeRoutines(bool endOfFrame) {
   }
 }
 
-void Runtime::SweepTasks() {
+void RuntimeCore::SweepTasks() {
   tasks_.erase(std::remove_if(tasks_.begin(), tasks_.end(), [](auto& t) { return t->done; }),
                tasks_.end());
 }
 
-void Runtime::ScheduleInvoke(Behaviour* owner, const std::string& name, std::function<void()> call,
+void RuntimeCore::ScheduleInvoke(Behaviour* owner, const std::string& name, std::function<void()> call,
                              float seconds) {
   invokes_.push_back({owner, owner->lifeToken(), name, std::move(call),
                       Time::time + std::max(0.0f, seconds), nextInvoke_++});
 }
 
-void Runtime::CancelInvoke(Behaviour* owner, const std::string* name) {
+void RuntimeCore::CancelInvoke(Behaviour* owner, const std::string* name) {
   invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(),
                                 [&](const PendingInvoke& p) {
                                   return p.owner == owner && (!name || p.name == *name);
@@ -531,13 +538,13 @@ void Runtime::CancelInvoke(Behaviour* owner, const std::string* name) {
                  invokes_.end());
 }
 
-bool Runtime::IsInvoking(const Behaviour* owner, const std::string& name) const {
+bool RuntimeCore::IsInvoking(const Behaviour* owner, const std::string& name) const {
   for (auto& p : invokes_)
     if (p.owner == owner && p.name == name && p.life->alive) return true;
   return false;
 }
 
-void Runtime::RunInvokes() {
+void RuntimeCore::RunInvokes() {
   std::vector<PendingInvoke> due;
   for (auto it = invokes_.begin(); it != invokes_.end();) {
     if (!it->life->alive) {

@@ -7,7 +7,7 @@
 #include "engine/log.h"
 #include "engine/navigation.h"
 #include "engine/runtime.h"
-#include "core/runtime_plumbing.h"
+#include "core/runtime_core.h"
 
 namespace engine {
 
@@ -216,7 +216,7 @@ class SceneLoader : public LoadContext {
       LoadContext::Scope s(*this, "name");
       FieldTraits<std::string>::FromJson(desc["name"], name, *this);
     }
-    SceneObject* obj = RuntimePlumbing::NewObject(name, parent);
+    SceneObject* obj = RuntimeCore::Get().NewObject(name, parent);
     obj->sceneName_ = sceneName;
     created.push_back(obj);
     if (!parent) roots.push_back(obj);
@@ -342,7 +342,7 @@ class SceneLoader : public LoadContext {
   // Throws away what was created (nothing has woken yet).
   void Rollback() {
     for (SceneObject* r : roots)
-      if (r->alive()) RuntimePlumbing::DestroyNow(r);
+      if (r->alive()) RuntimeCore::Get().DestroyNow(r);
     created.clear();
     roots.clear();
   }
@@ -409,7 +409,7 @@ std::string SceneManager::SceneFile(const std::string& name) {
 }
 
 Scene SceneManager::GetActiveScene() {
-  auto& rt = Runtime::Get();
+  auto& rt = RuntimeCore::Get();
   return {rt.activeSceneName(), rt.activeBuildIndex()};
 }
 
@@ -439,24 +439,24 @@ bool SceneManager::LoadSceneFromJson(const nlohmann::json& scene, const std::str
   for (SceneObject* o : rt.objects())
     if (o && o->alive() && !o->transform()->parent() && o->sceneName() != "DontDestroyOnLoad")
       oldRoots.push_back(o);
-  RuntimePlumbing::BeginBatch();
+  RuntimeCore::Get().BeginBatch();
   try {
     loader.CreateScene(scene);
   } catch (const std::exception& e) {
     loader.Rollback();
-    RuntimePlumbing::EndBatch({});
+    RuntimeCore::Get().EndBatch({});
     error = loader.Describe(e);
     return false;
   }
   // The new scene is whole: the old one goes, then the new one wakes in file order.
-  RuntimePlumbing::DestroyNow(oldRoots);
+  RuntimeCore::Get().DestroyNow(oldRoots);
   std::string sceneName = SceneNameOf(name);
-  RuntimePlumbing::SetActiveScene(sceneName, GetBuildIndexByName(sceneName));
+  RuntimeCore::Get().SetActiveScene(sceneName, GetBuildIndexByName(sceneName));
   g_waking = true;
-  RuntimePlumbing::EndBatch(loader.created);
+  RuntimeCore::Get().EndBatch(loader.created);
   g_waking = false;
   rt.GetSystem<NavigationSystem>();  // builds or clears the mesh also in scenes without agents
-  RuntimePlumbing::NotifySceneLoaded(scene.contains("settings") ? scene["settings"] : nlohmann::json::object());
+  RuntimeCore::Get().NotifySceneLoaded(scene.contains("settings") ? scene["settings"] : nlohmann::json::object());
   return true;
 }
 
@@ -474,7 +474,7 @@ bool SceneManager::CheckScene(const std::string& name, std::string& error) {
   SceneLoader loader;
   loader.file = file;
   loader.sceneName = "(check)";
-  RuntimePlumbing::BeginBatch();
+  RuntimeCore::Get().BeginBatch();
   bool ok = true;
   try {
     loader.CreateScene(*j);
@@ -483,7 +483,7 @@ bool SceneManager::CheckScene(const std::string& name, std::string& error) {
     ok = false;
   }
   loader.Rollback();
-  RuntimePlumbing::EndBatch({});
+  RuntimeCore::Get().EndBatch({});
   return ok;
 }
 
@@ -514,7 +514,7 @@ void RequestLoad(const std::string& name, std::shared_ptr<AsyncOperation> op) {
       if (op) op->progress = 0.9f;
     }
     if (op && !op->allowSceneActivation) {
-      if (auto me = weakSelf.lock()) RuntimePlumbing::SetPendingLoad([me] { (*me)(); });
+      if (auto me = weakSelf.lock()) RuntimeCore::Get().SetPendingLoad([me] { (*me)(); });
       return;
     }
     std::string error;
@@ -527,7 +527,7 @@ void RequestLoad(const std::string& name, std::shared_ptr<AsyncOperation> op) {
       op->isDone = true;
     }
   };
-  RuntimePlumbing::SetPendingLoad([self] { (*self)(); });
+  RuntimeCore::Get().SetPendingLoad([self] { (*self)(); });
 }
 }  // namespace
 
@@ -561,7 +561,7 @@ SceneObject* InstantiateFromJson(const nlohmann::json& object, const std::string
   SceneLoader loader;
   loader.file = file;
   loader.sceneName = rt.activeSceneName();
-  RuntimePlumbing::BeginBatch();
+  RuntimeCore::Get().BeginBatch();
   SceneObject* root = nullptr;
   try {
     root = loader.CreateObject(object, nullptr);
@@ -572,11 +572,11 @@ SceneObject* InstantiateFromJson(const nlohmann::json& object, const std::string
   } catch (const std::exception& e) {
     loader.roots = {root};
     if (root) loader.Rollback();
-    RuntimePlumbing::EndBatch({});
+    RuntimeCore::Get().EndBatch({});
     error = loader.Describe(e);
     return nullptr;
   }
-  RuntimePlumbing::EndBatch(loader.created);
+  RuntimeCore::Get().EndBatch(loader.created);
   return root;
 }
 
@@ -584,7 +584,7 @@ namespace {
 void CopyTree(const SceneObject* src, Transform* parent, CopyContext& map,
               std::vector<std::pair<Component*, const Component*>>& pairs, std::vector<SceneObject*>& order,
               bool isRoot) {
-  SceneObject* dst = RuntimePlumbing::NewObject(isRoot ? src->name() + "(Clone)" : src->name(), parent);
+  SceneObject* dst = RuntimeCore::Get().NewObject(isRoot ? src->name() + "(Clone)" : src->name(), parent);
   order.push_back(dst);
   map.map[src] = dst;
   dst->setTag(src->tag());
@@ -624,7 +624,7 @@ SceneObject* Instantiate(const SceneObject* original, Transform* parent) {
     Log::Error("Instantiate: the object to copy is null or destroyed");
     return nullptr;
   }
-  RuntimePlumbing::BeginBatch();
+  RuntimeCore::Get().BeginBatch();
   CopyContext map;
   std::vector<std::pair<Component*, const Component*>> pairs;
   std::vector<SceneObject*> order;
@@ -636,7 +636,7 @@ SceneObject* Instantiate(const SceneObject* original, Transform* parent) {
     dst->Reflect(fl);
     for (auto& f : fl.fields) f.remap(f.ptr, map);
   }
-  RuntimePlumbing::EndBatch(order);
+  RuntimeCore::Get().EndBatch(order);
   return root;
 }
 

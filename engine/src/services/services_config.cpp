@@ -2,159 +2,151 @@
 
 #include <cmath>
 
+#include "engine/content.h"
+#include "engine/reflect.h"
+
 namespace engine {
 
 namespace {
 
 using Json = nlohmann::json;
 
-// Walks a document and keeps the first error with its JSON path.
+std::string Number(double d) {
+  std::string s = std::to_string(d);
+  s.erase(s.find_last_not_of('0') + 1);
+  if (!s.empty() && s.back() == '.') s.pop_back();
+  return s;
+}
+
+// Reads a services document through the content helpers: every error is the JSON path and
+// what was expected, and an unknown member fails. "comment" is a note, allowed anywhere.
 class Reader {
  public:
-  std::string error;
+  LoadContext ctx;
 
-  bool Fail(const std::string& path, const std::string& what) {
-    if (error.empty()) error = path + ": " + what;
-    return false;
-  }
-
-  bool Object(const Json& j, const std::string& path, std::initializer_list<const char*> allowed) {
-    if (!j.is_object()) return Fail(path, "expected an object");
-    for (auto& [key, value] : j.items()) {
-      bool known = key == "comment";  // a note for the reader, anywhere
-      for (const char* a : allowed) known = known || key == a;
-      if (!known) return Fail(path, "unknown member \"" + key + "\"");
-    }
-    return true;
-  }
-
-  // A finite, non-negative number of seconds.
-  bool Seconds(const Json& j, const char* key, const std::string& path, double& out, double max = 1e6) {
-    if (!j.contains(key)) return true;
-    const Json& v = j[key];
-    if (!v.is_number()) return Fail(path + "." + key, "expected a number of seconds");
-    double d = v.get<double>();
-    if (!std::isfinite(d) || d < 0 || d > max)
-      return Fail(path + "." + key, "expected seconds from 0 to " + Number(max));
-    out = d;
-    return true;
-  }
-
-  bool Text(const Json& j, const char* key, const std::string& path, std::string& out) {
-    if (!j.contains(key)) return true;
-    if (!j[key].is_string()) return Fail(path + "." + key, "expected a text");
-    out = j[key].get<std::string>();
-    return true;
-  }
-
-  bool Bool(const Json& j, const char* key, const std::string& path, bool& out) {
-    if (!j.contains(key)) return true;
-    if (!j[key].is_boolean()) return Fail(path + "." + key, "expected true or false");
-    out = j[key].get<bool>();
-    return true;
-  }
-
-  bool Unit(const Json& j, const std::string& path, AdUnitScript& unit) {
-    if (!Object(j, path, {"fill", "loadDelay", "show", "displayTime", "closeAfter", "revenue", "currency", "network"}))
-      return false;
-    if (j.contains("fill")) {
-      const Json& f = j["fill"];
-      if (f.is_boolean()) {
-        unit.fill = {f.get<bool>()};
-      } else if (f.is_array() && !f.empty()) {
-        unit.fill.clear();
-        for (size_t i = 0; i < f.size(); ++i) {
-          if (!f[i].is_boolean()) return Fail(path + ".fill[" + std::to_string(i) + "]", "expected true or false");
-          unit.fill.push_back(f[i].get<bool>());
-        }
-      } else {
-        return Fail(path + ".fill", "expected true, false or a non-empty list of them");
-      }
-    }
-    if (j.contains("show")) {
-      Json s = j["show"].is_string() ? Json::array({j["show"]}) : j["show"];
-      if (!s.is_array() || s.empty())
-        return Fail(path + ".show", "expected \"complete\", \"early_close\", \"fail\" or a non-empty list of them");
-      unit.show.clear();
-      for (size_t i = 0; i < s.size(); ++i) {
-        std::string at = path + ".show[" + std::to_string(i) + "]";
-        if (!s[i].is_string()) return Fail(at, "expected \"complete\", \"early_close\" or \"fail\"");
-        std::string o = s[i].get<std::string>();
-        if (o == "complete") unit.show.push_back(ShowOutcome::Complete);
-        else if (o == "early_close") unit.show.push_back(ShowOutcome::EarlyClose);
-        else if (o == "fail") unit.show.push_back(ShowOutcome::Fail);
-        else return Fail(at, "expected \"complete\", \"early_close\" or \"fail\", not \"" + o + "\"");
-      }
-    }
-    if (j.contains("revenue")) {
-      const Json& r = j["revenue"];
-      if (!r.is_number() || !std::isfinite(r.get<double>()) || r.get<double>() < 0)
-        return Fail(path + ".revenue", "expected a revenue of 0 or more");
-      unit.revenue = r.get<double>();
-    }
-    return Seconds(j, "loadDelay", path, unit.loadDelay) && Seconds(j, "displayTime", path, unit.displayTime) &&
-           Seconds(j, "closeAfter", path, unit.closeAfter) && Text(j, "currency", path, unit.currency) &&
-           Text(j, "network", path, unit.network);
-  }
-
-  bool Network(const Json& j, const std::string& path, AdNetworkScript& net, bool mediation) {
-    if (mediation ? !Object(j, path, {"initDelay", "default", "units"}) : !Object(j, path, {"default", "units"}))
-      return false;
-    if (!Seconds(j, "initDelay", path, net.initDelay)) return false;
-    if (j.contains("default") && !Unit(j["default"], path + ".default", net.defaults)) return false;
-    if (j.contains("units")) {
-      const Json& units = j["units"];
-      if (!units.is_object()) return Fail(path + ".units", "expected an object of ad unit ids");
-      for (auto& [id, u] : units.items()) {
-        AdUnitScript unit = net.defaults;
-        if (!Unit(u, path + ".units." + id, unit)) return false;
-        net.units[id] = unit;
-      }
-    }
-    return true;
-  }
-
-  bool Remote(const Json& j, const std::string& path, const std::filesystem::path& baseDir, RemoteScript& r) {
-    if (!Object(j, path, {"values", "file", "url", "fetchDelay", "timeout", "fail"})) return false;
-    int sources = j.contains("values") + j.contains("file") + j.contains("url");
-    if (sources > 1) return Fail(path, "give one of \"values\", \"file\" and \"url\"");
-    if (j.contains("values")) {
-      if (!j["values"].is_object()) return Fail(path + ".values", "expected an object of remote keys");
-      r.source = RemoteScript::Source::Values;
-      r.values = j["values"];
-    }
-    std::string text;
-    if (j.contains("file")) {
-      if (!Text(j, "file", path, text)) return false;
-      if (text.empty()) return Fail(path + ".file", "expected a file name");
-      r.source = RemoteScript::Source::File;
-      std::filesystem::path f(text);
-      r.file = f.is_relative() && !baseDir.empty() ? baseDir / f : f;
-    }
-    if (j.contains("url")) {
-      if (!Text(j, "url", path, r.url)) return false;
-      if (!IsLoopbackHttpUrl(r.url))
-        return Fail(path + ".url", "expected an http URL on this machine (127.0.0.1, localhost or [::1]), not \"" + r.url + "\"");
-      r.source = RemoteScript::Source::Url;
-    }
-    if (!Seconds(j, "fetchDelay", path, r.fetchDelay) || !Seconds(j, "timeout", path, r.timeout, 60) ||
-        !Bool(j, "fail", path, r.fail))
-      return false;
-    if (r.timeout <= 0) return Fail(path + ".timeout", "expected a timeout above 0");
-    return true;
-  }
-
-  bool Bootstrap(const Json& j, const std::string& path, BootstrapScript& b) {
-    if (!Object(j, path, {"status", "delay"})) return false;
-    return Text(j, "status", path, b.status) && Seconds(j, "delay", path, b.delay);
+  void Document(const Json& j, const std::filesystem::path& baseDir, ServicesConfig& config) {
+    ctx.Object(j, "an object");
+    ctx.OnlyKeys(j, {"comment", "mediation", "direct", "remote", "bootstrap"});
+    ctx.IfMember(j, "mediation", [&](const Json& m) { Network(m, config.mediation, true); });
+    ctx.IfMember(j, "direct", [&](const Json& d) { Network(d, config.direct, false); });
+    ctx.IfMember(j, "remote", [&](const Json& r) { Remote(r, baseDir, config.remote); });
+    ctx.IfMember(j, "bootstrap", [&](const Json& b) { Bootstrap(b, config.bootstrap); });
   }
 
  private:
-  static std::string Number(double d) {
-    std::string s = std::to_string(d);
-    s.erase(s.find_last_not_of('0') + 1);
-    if (!s.empty() && s.back() == '.') s.pop_back();
-    return s;
+  // A finite number of seconds from 0 to `max`.
+  void Seconds(const Json& j, const char* key, double& out, double max = 1e6) {
+    ctx.IfMember(j, key, [&](const Json& v) {
+      if (!v.is_number()) ctx.Expect("a number of seconds", v);
+      double d = ctx.Double(v);
+      if (d < 0 || d > max) ctx.FailGot("expected seconds from 0 to " + Number(max), v);
+      out = d;
+    });
+  }
+
+  void Text(const Json& j, const char* key, std::string& out) {
+    ctx.IfMember(j, key, [&](const Json& v) {
+      if (!v.is_string()) ctx.Expect("a text", v);
+      out = v.get<std::string>();
+    });
+  }
+
+  void Fill(const Json& f, AdUnitScript& unit) {
+    if (f.is_boolean()) {
+      unit.fill = {f.get<bool>()};
+      return;
+    }
+    if (!f.is_array() || f.empty()) ctx.Expect("true, false or a non-empty list of them", f);
+    unit.fill.clear();
+    ctx.ForEach(f, [&](const Json& e) { unit.fill.push_back(ctx.Bool(e)); });
+  }
+
+  void Show(const Json& show, AdUnitScript& unit) {
+    const Json list = show.is_string() ? Json::array({show}) : show;
+    if (!list.is_array() || list.empty())
+      ctx.Expect("\"complete\", \"early_close\", \"fail\" or a non-empty list of them", show);
+    unit.show.clear();
+    ctx.ForEach(list, [&](const Json& e) {
+      const char* kOutcomes = "\"complete\", \"early_close\" or \"fail\"";
+      if (!e.is_string()) ctx.Expect(kOutcomes, e);
+      std::string o = e.get<std::string>();
+      if (o == "complete") unit.show.push_back(ShowOutcome::Complete);
+      else if (o == "early_close") unit.show.push_back(ShowOutcome::EarlyClose);
+      else if (o == "fail") unit.show.push_back(ShowOutcome::Fail);
+      else ctx.Fail(std::string("expected ") + kOutcomes + ", not \"" + o + "\"");
+    });
+  }
+
+  void Unit(const Json& j, AdUnitScript& unit) {
+    ctx.Object(j, "an object");
+    ctx.OnlyKeys(j, {"comment", "fill", "loadDelay", "show", "displayTime", "closeAfter", "revenue", "currency",
+                     "network"});
+    ctx.IfMember(j, "fill", [&](const Json& f) { Fill(f, unit); });
+    ctx.IfMember(j, "show", [&](const Json& s) { Show(s, unit); });
+    ctx.IfMember(j, "revenue", [&](const Json& r) {
+      if (!r.is_number() || !std::isfinite(r.get<double>()) || r.get<double>() < 0)
+        ctx.Expect("a revenue of 0 or more", r);
+      unit.revenue = r.get<double>();
+    });
+    Seconds(j, "loadDelay", unit.loadDelay);
+    Seconds(j, "displayTime", unit.displayTime);
+    Seconds(j, "closeAfter", unit.closeAfter);
+    Text(j, "currency", unit.currency);
+    Text(j, "network", unit.network);
+  }
+
+  void Network(const Json& j, AdNetworkScript& net, bool mediation) {
+    ctx.Object(j, "an object");
+    if (mediation) ctx.OnlyKeys(j, {"comment", "initDelay", "default", "units"});
+    else ctx.OnlyKeys(j, {"comment", "default", "units"});
+    Seconds(j, "initDelay", net.initDelay);
+    ctx.IfMember(j, "default", [&](const Json& d) { Unit(d, net.defaults); });
+    ctx.IfMember(j, "units", [&](const Json& units) {
+      for (auto& [id, u] : ctx.Object(units, "an object of ad unit ids").items()) {
+        LoadContext::Scope s(ctx, id);
+        AdUnitScript unit = net.defaults;  // a listed unit starts from the network's default
+        Unit(u, unit);
+        net.units[id] = unit;
+      }
+    });
+  }
+
+  void Remote(const Json& j, const std::filesystem::path& baseDir, RemoteScript& r) {
+    ctx.Object(j, "an object");
+    ctx.OnlyKeys(j, {"comment", "values", "file", "url", "fetchDelay", "timeout", "fail"});
+    if (j.contains("values") + j.contains("file") + j.contains("url") > 1)
+      ctx.Fail("give one of \"values\", \"file\" and \"url\"");
+    ctx.IfMember(j, "values", [&](const Json& v) {
+      r.values = ctx.Object(v, "an object of remote keys");
+      r.source = RemoteScript::Source::Values;
+    });
+    ctx.IfMember(j, "file", [&](const Json& v) {
+      if (!v.is_string() || v.get<std::string>().empty()) ctx.Expect("a file name", v);
+      std::filesystem::path f(v.get<std::string>());
+      r.file = f.is_relative() && !baseDir.empty() ? baseDir / f : f;
+      r.source = RemoteScript::Source::File;
+    });
+    ctx.IfMember(j, "url", [&](const Json& v) {
+      if (!v.is_string()) ctx.Expect("a text", v);
+      r.url = v.get<std::string>();
+      if (!IsLoopbackHttpUrl(r.url))
+        ctx.Fail("expected an http URL on this machine (127.0.0.1, localhost or [::1]), not \"" + r.url + "\"");
+      r.source = RemoteScript::Source::Url;
+    });
+    Seconds(j, "fetchDelay", r.fetchDelay);
+    Seconds(j, "timeout", r.timeout, 60);
+    ctx.IfMember(j, "fail", [&](const Json& v) { r.fail = ctx.Bool(v); });
+    if (r.timeout <= 0) {
+      LoadContext::Scope s(ctx, "timeout");
+      ctx.Fail("expected a timeout above 0");
+    }
+  }
+
+  void Bootstrap(const Json& j, BootstrapScript& b) {
+    ctx.Object(j, "an object");
+    ctx.OnlyKeys(j, {"comment", "status", "delay"});
+    Text(j, "status", b.status);
+    Seconds(j, "delay", b.delay);
   }
 };
 
@@ -162,20 +154,21 @@ class Reader {
 
 ServicesConfigResult ParseServicesConfig(std::string_view text, const std::filesystem::path& baseDir) {
   ServicesConfigResult result;
-  Json j = Json::parse(text.begin(), text.end(), nullptr, false);
-  if (j.is_discarded()) {
-    result.error = "not valid JSON";
+  std::string why;
+  std::optional<Json> j = Content::ParseJson(text, why);
+  if (!j) {
+    result.error = why;
     return result;
   }
   Reader r;
   ServicesConfig config;
-  bool ok = r.Object(j, "$", {"mediation", "direct", "remote", "bootstrap"}) &&
-            (!j.contains("mediation") || r.Network(j["mediation"], "$.mediation", config.mediation, true)) &&
-            (!j.contains("direct") || r.Network(j["direct"], "$.direct", config.direct, false)) &&
-            (!j.contains("remote") || r.Remote(j["remote"], "$.remote", baseDir, config.remote)) &&
-            (!j.contains("bootstrap") || r.Bootstrap(j["bootstrap"], "$.bootstrap", config.bootstrap));
-  if (!ok) {
-    result.error = r.error;
+  try {
+    r.Document(*j, baseDir, config);
+  } catch (const ContentError& e) {
+    result.error = e.jsonPath() + ": " + e.message();  // the caller names the file
+    return result;
+  } catch (const std::exception& e) {
+    result.error = e.what();
     return result;
   }
   result.config = std::move(config);

@@ -79,22 +79,39 @@ void CanvasGroup::Reflect(Reflector& r) {
 namespace engine {
 namespace {
 
+// The object ShowUi is switching: it traces it itself, once.
+const SceneObject* g_tracedByShowUi = nullptr;
+
 // A UI object switched on or off: what the player sees appear or go, with its words.
 void TraceSwitched(SceneObject* obj) {
   // Set up while its scene wakes: not yet anything the player saw change.
-  if (!Trace::enabled() || !obj || SceneManager::IsWaking()) return;
-  const bool shown = obj->activeInHierarchy();
-  nlohmann::json fields{{"object", obj->path()}, {"shown", shown}};
-  if (shown) {
-    nlohmann::json texts = nlohmann::json::array();
-    for (Text* t : obj->GetComponentsInChildren<Text>())
-      if (t->enabled() && !t->text().empty()) texts.push_back(t->text());
-    if (!texts.empty()) fields["texts"] = std::move(texts);
-  }
-  Trace::Emit("ui", std::move(fields));
+  if (!Trace::enabled() || !obj || obj == g_tracedByShowUi || SceneManager::IsWaking()) return;
+  TraceUi(*obj, obj->activeInHierarchy());
 }
 
 }  // namespace
+
+void TraceUi(SceneObject& obj, bool shown, const nlohmann::json& more) {
+  if (!Trace::enabled()) return;
+  nlohmann::json fields{{"object", obj.path()}, {"shown", shown}};
+  if (shown) {
+    nlohmann::json texts = nlohmann::json::array();
+    for (Text* t : obj.GetComponentsInChildren<Text>())
+      if (t->enabled() && !t->text().empty()) texts.push_back(t->text());
+    if (!texts.empty()) fields["texts"] = std::move(texts);
+  }
+  for (const auto& [key, value] : more.items()) fields[key] = value;
+  Trace::Emit("ui", std::move(fields));
+}
+
+void ShowUi(SceneObject* obj, bool shown, const nlohmann::json& more) {
+  if (!obj) return;
+  const SceneObject* outer = g_tracedByShowUi;
+  g_tracedByShowUi = obj;
+  obj->SetActive(shown);
+  g_tracedByShowUi = outer;
+  TraceUi(*obj, shown, more);
+}
 
 void RectTransform::OnSwitched() { TraceSwitched(gameObject()); }
 

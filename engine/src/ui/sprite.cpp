@@ -36,6 +36,37 @@ void Sprite::Reflect(Reflector& r) {
   r.field("pixelsPerUnit", pixelsPerUnit);  // default 100
 }
 
+namespace {
+// The manifest's entry for `name`, read into `sprite`; false when the manifest does not list it.
+bool ReadListed(const nlohmann::json& manifest, const std::string& name, Sprite& sprite, LoadContext& ctx) {
+  ctx.Object(manifest, "{\"sprites\": {sprite name: {\"file\", \"size\"}}}");
+  ctx.OnlyKeys(manifest, {"comment", "sprites"});
+  const nlohmann::json* entry = nullptr;
+  ctx.Required(manifest, "sprites", "missing: an object of sprite name to {\"file\", \"size\"}",
+               [&](const nlohmann::json& all) {
+                 entry = LoadContext::Member(ctx.Object(all, "an object of sprite name to {\"file\", \"size\"}"),
+                                             name.c_str());
+               });
+  if (!entry) return false;
+  LoadContext::Scope sprites(ctx, "sprites");
+  LoadContext::Scope at(ctx, name);
+  ctx.Object(*entry, "{\"file\": \"name.png\"} or {\"size\": [w, h]}");
+  FieldList fields;
+  sprite.Reflect(fields);
+  ApplyFields(*entry, fields, ctx);
+  if (sprite.file.empty() && (sprite.size.x <= 0 || sprite.size.y <= 0))
+    ctx.Fail("a sprite needs a \"file\" or a positive \"size\"");
+  if (sprite.file.empty()) return true;
+  LoadContext::Scope file(ctx, "file");
+  auto path = sprite.filePath();
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) ctx.Fail("no image at " + path.string());
+  std::string error;
+  if (!LoadContext::Member(*entry, "size") && !ImageSize(path, sprite.size, error)) ctx.Fail(error);
+  return true;
+}
+}  // namespace
+
 std::unique_ptr<Asset> Sprite::LoadFromContent(const std::string& id, std::string& error) {
   std::string name = id.rfind(kPrefix, 0) == 0 ? id.substr(std::char_traits<char>::length(kPrefix)) : id;
   auto sprite = std::make_unique<Sprite>();
@@ -45,36 +76,13 @@ std::unique_ptr<Asset> Sprite::LoadFromContent(const std::string& id, std::strin
   if (std::filesystem::exists(manifest, ec)) {
     auto j = Content::ReadJson(manifest, error);
     if (!j) return nullptr;
-    if (!j->is_object() || !j->contains("sprites") || !(*j)["sprites"].is_object()) {
-      error = manifest.string() + ": $.sprites: expected an object of sprite name to {\"file\", \"size\"}";
+    LoadContext ctx;
+    ctx.file = manifest.string();
+    try {
+      if (ReadListed(*j, name, *sprite, ctx)) return sprite;
+    } catch (const std::exception& e) {
+      error = DescribeError(e, ctx.file);
       return nullptr;
-    }
-    const auto& all = (*j)["sprites"];
-    if (all.contains(name)) {
-      const auto& entry = all[name];
-      LoadContext ctx;
-      ctx.file = manifest.string();
-      ctx.path = {"sprites", name};
-      try {
-        if (!entry.is_object()) ctx.Fail("expected {\"file\": \"name.png\"} or {\"size\": [w, h]}");
-        FieldList fields;
-        sprite->Reflect(fields);
-        ApplyFields(entry, fields, ctx);
-        if (sprite->file.empty() && (sprite->size.x <= 0 || sprite->size.y <= 0))
-          ctx.Fail("a sprite needs a \"file\" or a positive \"size\"");
-      } catch (const std::exception& e) {
-        error = DescribeError(e, ctx.file);
-        return nullptr;
-      }
-      if (!sprite->file.empty()) {
-        auto path = sprite->filePath();
-        if (!std::filesystem::exists(path, ec)) {
-          error = manifest.string() + ": $.sprites." + name + ".file: no image at " + path.string();
-          return nullptr;
-        }
-        if (!entry.contains("size") && !ImageSize(path, sprite->size, error)) return nullptr;
-      }
-      return sprite;
     }
   }
   for (const char* ext : {".png", ".jpg", ".jpeg", ".bmp", ".tga"}) {

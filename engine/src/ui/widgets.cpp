@@ -60,36 +60,30 @@ void Selectable::Reflect(Reflector& r) {
 
 void FieldTraits<PersistentCall>::FromJson(const nlohmann::json& j, PersistentCall& v, LoadContext& c) {
   static const char* kShape = "{\"target\": {\"ref\": \"Path/To/Object\", \"component\": \"Type\"}, \"method\": \"Name\"}";
-  if (!j.is_object()) detail::ExpectFail(c, kShape, j);
-  for (auto& [key, _] : j.items())
-    if (key != "target" && key != "method")
-      c.Fail("unknown key \"" + key + "\" in a click call (expected \"target\" and \"method\")");
-  {
-    LoadContext::Scope s(c, "method");
-    if (!j.contains("method")) c.Fail("missing: the name of a method the target's type registered");
-    if (!j["method"].is_string() || j["method"].get<std::string>().empty())
-      detail::ExpectFail(c, "a method name", j["method"]);
-    v.method = j["method"].get<std::string>();
-  }
-  if (!j.contains("target")) c.Fail(std::string("missing \"target\"; expected ") + kShape);
-  LoadContext::Scope s(c, "target");
-  const auto& t = j["target"];
+  static const char* kRef = "{\"ref\": \"Path/To/Object\", \"component\": \"Type\"}";
+  c.Object(j, kShape);
+  c.OnlyKeys(j, {"target", "method"});
+  const char* kNoMethod = "missing: the name of a method the target's type registered";
+  c.Required(j, "method", kNoMethod, [&](const nlohmann::json& m) {
+    if (!m.is_string() || m.get<std::string>().empty()) c.Expect("a method name", m);
+    v.method = m.get<std::string>();
+  });
   std::string path, component;
-  if (t.is_string()) {
-    path = t.get<std::string>();
-  } else if (t.is_object() && t.contains("ref") && t["ref"].is_string()) {
-    path = t["ref"].get<std::string>();
-    for (auto& [key, val] : t.items()) {
-      if (key == "component") {
-        if (!val.is_string()) detail::ExpectFail(c, "a component type name", val);
-        component = val.get<std::string>();
-      } else if (key != "ref") {
-        c.Fail("unknown key \"" + key + "\" in a reference (expected \"ref\" and \"component\")");
-      }
+  c.Required(j, "target", std::string("missing: expected ") + kRef, [&](const nlohmann::json& t) {
+    if (t.is_string()) {
+      path = t.get<std::string>();
+      return;
     }
-  } else {
-    detail::ExpectFail(c, "{\"ref\": \"Path/To/Object\", \"component\": \"Type\"}", t);
-  }
+    c.Object(t, kRef);
+    c.OnlyKeys(t, {"ref", "component"});
+    c.Required(t, "ref", "missing: the path of the target object",
+               [&](const nlohmann::json& r) { path = c.String(r); });
+    c.IfMember(t, "component", [&](const nlohmann::json& type) {
+      if (!type.is_string()) c.Expect("a component type name", type);
+      component = type.get<std::string>();
+    });
+  });
+  LoadContext::Scope s(c, "target");
   if (path.empty()) c.Fail("a click call needs a target object");
   if (!component.empty() && !ComponentRegistry::Global().Find(component))
     c.Fail("unknown component type \"" + component + "\" in a reference");

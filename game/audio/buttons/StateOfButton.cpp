@@ -3,7 +3,6 @@
 #include "audio/ApplicationManager.h"
 #include "engine/log.h"
 #include "engine/reflect.h"
-#include "engine/trace.h"
 #include "engine/ui.h"
 
 void StateOfButton::Reflect(engine::Reflector& r) {
@@ -20,7 +19,7 @@ void StateOfButton::UpdateButtons() {
   engine::Sprite* shown = (isOn ? on : off).get();
   if (image->sprite.get() == shown) return;
   image->sprite = shown;
-  engine::Trace::Emit("ui", {{"object", gameObject()->path()}, {"sprite", shown ? shown->id : ""}});
+  engine::TraceUi(*gameObject(), gameObject()->activeInHierarchy(), {{"sprite", shown ? shown->id : ""}});
 }
 
 void StateOfButton::StoreWithoutPlayer(const std::string& key, bool value, const std::string& player) {

@@ -111,7 +111,7 @@ void InventoryManager::MakeButton(int keyID, engine::Sprite* picture) {
   }
   engine::SceneObject* button = engine::Instantiate(inventoryButtonPrefab->gameObject(), inventoryParent->transform());
   button->setName(ButtonName(keyID));
-  button->SetActive(true);
+  engine::ShowUi(button, true);
   if (auto* image = button->GetComponent<engine::Image>()) image->sprite = picture;
   if (auto* widget = button->GetComponent<engine::Button>()) {
     engine::Ref<InventoryManager> self = this;
@@ -120,7 +120,6 @@ void InventoryManager::MakeButton(int keyID, engine::Sprite* picture) {
     });
   }
   inventoryButtons.emplace_back(button);
-  engine::Trace::Emit("ui", {{"object", button->path()}, {"visible", true}});
 }
 
 void InventoryManager::AddKeyToInventory(engine::Sprite* normalSprite, engine::Sprite* selectedSprite, int keyID,
@@ -143,7 +142,7 @@ void InventoryManager::RemoveKeyFromInventory(int keyID) {
   if (engine::SceneObject* button = ButtonFor(keyID)) {
     std::erase_if(inventoryButtons, [button](const auto& b) { return b.get() == button; });
     std::erase_if(keyData, [keyID](const auto& item) { return item.first == keyID; });
-    engine::Trace::Emit("ui", {{"object", button->path()}, {"visible", false}});
+    engine::TraceUi(*button, false);
     engine::Destroy(button);
     UpdateInventoryLayout();
   }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/physics.h"
 #include "engine/scene.h"
@@ -136,6 +137,56 @@ TEST_F(CarryTest, TheThrowPeaksOneUnitAboveTheMidpointHalfwayAndLandsOnTheTarget
   EXPECT_GT(quarter, 0.25f + 0.5f) << "out-quad rises fast at first";
   world.StepSeconds(0.5f, 0.05f);
   ExpectNear(rock->transform()->position(), {4, 0.25f, 6});
+}
+
+// Thrown from the hands: in the air it passes through nothing and is nobody's; where it comes
+// down it is a crate under physics again, and the landing is told once.
+TEST_F(CarryTest, AThrownPackageFliesFreeOfPhysicsAndIsAnOrdinaryCrateWhereItLands) {
+  carrier->PickUpPackage(crate);
+  world.StepSeconds(0.5f, 0.05f);
+  int landings = 0;
+  carrier->ThrowPackage({0, 0.25f, 4}, 0.8f, [&] { ++landings; });
+  EXPECT_FALSE(carrier->HoldingSomthing);
+  EXPECT_FALSE(carrier->package);
+  EXPECT_TRUE(carrier->PackageInFlight());
+  EXPECT_EQ(crate->transform()->parent(), nullptr);
+  world.StepSeconds(0.4f, 0.05f);
+  ExpectNear(crate->transform()->position(), {0, (1.3f + 0.25f) / 2 + 1, (0.6f + 4) / 2}, 0.01f);
+  EXPECT_TRUE(Body(crate)->isKinematic) << "in the air";
+  EXPECT_FALSE(Shape(crate)->enabled()) << "in the air";
+  EXPECT_EQ(landings, 0);
+  world.StepSeconds(0.45f, 0.05f);
+  EXPECT_FALSE(carrier->PackageInFlight());
+  EXPECT_EQ(landings, 1);
+  EXPECT_FALSE(Body(crate)->isKinematic);
+  EXPECT_TRUE(Shape(crate)->enabled());
+  auto states = world.trace().OfKind("state");
+  std::vector<std::string> told;
+  for (const auto& e : states)
+    if (e["object"] == "Crate") told.push_back(e["field"].get<std::string>() + "=" + e["value"].dump());
+  ASSERT_EQ(told.size(), 3u);
+  EXPECT_EQ(told[0], "carried=true");
+  EXPECT_EQ(told[1].rfind("thrown=[0.0,0.25,4.0]", 0), 0u) << told[1];
+  EXPECT_EQ(told[2].rfind("landed=[", 0), 0u) << told[2];
+  // Nothing in the hands: a second throw does nothing.
+  carrier->ThrowPackage({3, 0.25f, 3}, 0.8f, [&] { ++landings; });
+  world.StepSeconds(1.0f, 0.05f);
+  EXPECT_EQ(landings, 1);
+}
+
+TEST_F(CarryTest, CaughtOutOfTheAirTheThrowEndsInHisHands) {
+  carrier->PickUpPackage(crate);
+  world.StepSeconds(0.5f, 0.05f);
+  int landings = 0;
+  carrier->ThrowPackage({0, 0.25f, 4}, 0.8f, [&] { ++landings; });
+  world.StepSeconds(0.2f, 0.05f);
+  carrier->PickUpPackage(crate);
+  EXPECT_FALSE(carrier->PackageInFlight());
+  world.StepSeconds(1.0f, 0.05f);
+  EXPECT_EQ(landings, 0);
+  EXPECT_TRUE(carrier->HoldingSomthing);
+  ExpectNear(crate->transform()->position(), {0, 1.3f, 0.6f});
+  EXPECT_TRUE(Body(crate)->isKinematic);
 }
 
 TEST(BookFollowerTest, TheBookStaysCentredInFrontOfTheCameraFacingItsWay) {

@@ -11,6 +11,8 @@
 #include "engine/physics.h"
 #include "engine/prefs.h"
 #include "engine/scene.h"
+#include "engine/services.h"
+#include "world/EventName.h"
 #include "world/doors/DoorInventory.h"
 #include "world/doors/DoorsController.h"
 #include "world/tap_world.h"
@@ -195,6 +197,44 @@ TEST_F(DoorTest, TheMotherOpensLockedDoorsSheWalksIntoAndClosesThemBehindHer) {
   world.Step(2, kDt);
   EXPECT_TRUE(door().Opened);
   EXPECT_FALSE(door().isFemaleAi);
+}
+
+// The door's funnel step goes to analytics when the boy opens it with its key, not each time
+// she walks through it on her way to his room.
+TEST_F(DoorTest, OnlyTheBoysOpeningSendsTheDoorsTimerEvent) {
+  engine::Services::Reset();
+  ASSERT_TRUE(world.Load(Door("Door", 3, 0, R"(, "isDoor": true)") +
+                         R"(,{"name": "Analytics", "components": [{"type": "AnalyticsManager"}, {"type": "AnalyticsStarter"}]})",
+                         "", "", Doors({"Door"})))
+      << world.error();
+  world.Find("Door")->AddComponent<EventName>()->funnelEventName = "Door3";
+  engine::SceneObject* mother = world.Create("Mother");
+  mother->setTag("Enemy");
+  mother->transform()->setPosition({0, 0, 4});
+  mother->AddComponent<engine::CapsuleCollider>()->center = {0, 1, 0};
+  mother->AddComponent<engine::Rigidbody>()->isKinematic = true;
+  world.Step(2, kDt);
+  auto timerEvents = [&] {
+    int n = 0;
+    for (const auto& e : world.trace().OfKind("analytics"))
+      n += e["name"] == "TimerEvent_details" && e["params"]["Obj_type"] == "Door3";
+    return n;
+  };
+  for (int visit = 0; visit < 2; ++visit) {
+    mother->transform()->setPosition({0, 0, 1.3f});
+    world.Step(2, kDt);
+    ASSERT_TRUE(door().Opened) << "she opens it, visit " << visit;
+    mother->transform()->setPosition({0, 0, 4});
+    world.Step(2, kDt);
+    ASSERT_FALSE(door().Opened) << "and closes it behind her, visit " << visit;
+  }
+  EXPECT_EQ(timerEvents(), 0) << "her walks are not his progress";
+  Hold(3, true);
+  world.Tap(kCentre);
+  world.StepSeconds(0.6f, kDt);
+  ASSERT_TRUE(door().Opened);
+  EXPECT_EQ(timerEvents(), 1) << "his unlock is";
+  engine::Services::Reset();
 }
 
 TEST_F(DoorTest, ATapOnAnOpenDoorsOwnObjectDoesNothing) {
