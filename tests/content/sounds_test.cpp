@@ -2,7 +2,6 @@
 // manifest says, so the game keeps the same timing with and without the synthesisers.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include "engine/audio.h"
 #include "engine/content.h"
 #include "game/game_world.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -52,9 +52,7 @@ class MakeSoundsTest : public ::testing::Test {
     if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
     // A folder made for this run alone: other checkouts on the machine run these tests at the same
     // time, and a shared one was emptied by the other run's clean-up halfway through this one's.
-    std::string made = (std::filesystem::temp_directory_path() / "sneakout-make-sounds-XXXXXX").string();
-    ASSERT_NE(mkdtemp(made.data()), nullptr) << "no temporary folder";
-    dir_ = made;
+    dir_ = testsupport::MakeTempDir("sneakout-make-sounds-");
     std::filesystem::create_directories(dir_ / "audio");
     std::ofstream(dir_ / "audio/clips.json") << R"({"generated": "cache", "clips": {
       "clips/CheckBoy": {"length": 0.6}, "clips/DoorBell": {"length": 2.5}, "clips/Elsewhere": {"file": "x.wav", "length": 1},

@@ -5,7 +5,6 @@
 // included, as in the stored picture. The pictures stay in screenshots/ beside the test program
 // for a person to look at. Skips where there is no xvfb-run.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -27,6 +26,7 @@
 #include "engine/content.h"
 
 #include "desktop/desktop_program.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -125,9 +125,7 @@ class HouseShotsTest : public ::testing::TestWithParam<Shot> {
     if (Program().empty()) GTEST_SKIP() << "the sneakout program is not known (set SNEAKOUT_DESKTOP)";
     if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
     // Other checkouts on the machine run these tests too: a folder made for this run alone.
-    std::string made = (fs::temp_directory_path() / (std::string("sneakout-house-shot-") + GetParam().name + "-XXXXXX")).string();
-    ASSERT_NE(mkdtemp(made.data()), nullptr) << "no temporary folder";
-    data_ = made;
+    data_ = testsupport::MakeTempDir(std::string("sneakout-house-shot-") + GetParam().name + "-");
     // The first-move tutorial was done in an earlier session, so she is in the house.
     std::ofstream(data_ / "prefs.json") << R"({"version": 1, "entries": {"isTutorial": {"type": "int", "value": 1}}})";
   }
