@@ -17,6 +17,7 @@
 #include "engine/audio.h"
 #include "engine/content.h"
 #include "game/game_world.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -50,10 +51,7 @@ class MakeSoundsTest : public ::testing::Test {
     tools_ = engine::Content::Path("../tools/make_sounds");
     if (!std::filesystem::exists(tools_)) GTEST_SKIP() << "no tools/make_sounds beside the content folder";
     if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
-    dir_ = std::filesystem::temp_directory_path() /
-           ("sneakout-make-sounds-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
+    dir_ = testsupport::MakeTempDir("sneakout-make-sounds-");
     std::filesystem::create_directories(dir_ / "audio");
     std::ofstream(dir_ / "audio/clips.json") << R"({"generated": "cache", "clips": {
       "clips/CheckBoy": {"length": 0.6}, "clips/DoorBell": {"length": 2.5}, "clips/Elsewhere": {"file": "x.wav", "length": 1},
