@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <regex>
 #include <vector>
 
@@ -88,6 +89,9 @@ int RunGame(int argc, char** argv) {
                                           "meshes), on, off")
       ->check(CLI::IsMember({"auto", "on", "off"}))
       ->capture_default_str();
+  std::string inputFile;
+  app.add_option("--input", inputFile, "Scripted input played with the player's own, one JSON object per line (as "
+                                       "sneakout-sim --input)");
   std::string view;
   app.add_option("--view", view, "Look from a fixed camera at x,y,z,pitch,yaw (degrees) instead of the scene's");
   app.add_flag("--inspector", inspect, "Developer overlay: the scene's objects, their components and fields");
@@ -162,6 +166,12 @@ int RunGame(int argc, char** argv) {
       Log::Warning("sound: " + error + "; the game plays silently");
   }
 
+  std::optional<InputScript> script;
+  if (!inputFile.empty()) {
+    script = InputScript::Load(inputFile, error);
+    if (!script) return ContentFailure(error);
+  }
+
   if (scene.empty()) {
     scene = SceneManager::GetSceneNameByBuildIndex(0);
     if (scene.empty()) return ContentFailure("the build list (content/build.json) names no scene; pass --scene");
@@ -171,9 +181,10 @@ int RunGame(int argc, char** argv) {
 
   desktop::SdlInput input(touchMouse);
   std::vector<SDL_Event> events;
-  rt.readInput = [&](float) {
+  rt.readInput = [&](float raw) {
     for (auto& e : events) input.Handle(e, winW, winH);
     events.clear();
+    if (script) script->Apply(Time::frameCount, Time::time + std::min(raw, Time::maximumDeltaTime) * Time::timeScale);
   };
 
   int shownRate = -2;
@@ -225,7 +236,10 @@ int RunGame(int argc, char** argv) {
       last = now;
     }
     rt.Step(dt);
-    if (sound) PlaceEar(*sound);
+    if (sound) {
+      PlaceEar(*sound);
+      sound->FollowSavedHrtf();  // the settings' headphone toggle acts at once
+    }
 
     bool lastFrame = frames > 0 && frame + 1 >= frames;
     if (!screenshot.empty() && lastFrame) {

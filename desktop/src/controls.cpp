@@ -25,8 +25,10 @@ std::string ControlsHelp() {
     the cog, top right          settings
     tap                         tap what is in front of you
   In the settings: look sensitivity and smoothing, the look inverted left-right and up-down
-  (each off until you turn it on), the input type, music, sound and vibration.
-  sneakout --hrtf on gives headphone sound (kept for the next start).)";
+  (each off until you turn it on), the input type, music, sound, vibration and headphone
+  sound (HRTF; it changes at once; sneakout --hrtf on|off sets it from the command line), and
+  "Move and resize the controls": drag a touch control to move it, its corner to resize it,
+  then Save (Reset puts them back, Cancel keeps the old places).)";
 }
 
 bool HaveDisplay() {

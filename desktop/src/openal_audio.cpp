@@ -8,6 +8,7 @@
 
 #include "engine/content.h"
 #include "engine/log.h"
+#include "engine/prefs.h"
 
 namespace desktop {
 
@@ -41,6 +42,97 @@ std::unique_ptr<OpenAlAudio> OpenAlAudio::Open(std::string& error, bool hrtf) {
   // Her steps and voice fade with distance like a voice in a house: full within 1.5 units.
   alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
   return a;
+}
+
+std::unique_ptr<OpenAlAudio> OpenAlAudio::OpenLoopback(std::string& error, int frequency) {
+  if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") != ALC_TRUE) {
+    error = "the sound library has no loopback device";
+    return nullptr;
+  }
+  auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+  ALCdevice* device = open ? open(nullptr) : nullptr;
+  if (!device) {
+    error = "the loopback device would not open";
+    return nullptr;
+  }
+  const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+                               ALC_FREQUENCY, frequency, ALC_HRTF_SOFT, ALC_FALSE, 0};
+  ALCcontext* context = alcCreateContext(device, attributes);
+  if (!context || !alcMakeContextCurrent(context)) {
+    if (context) alcDestroyContext(context);
+    alcCloseDevice(device);
+    error = "the loopback device gave no context";
+    return nullptr;
+  }
+  std::unique_ptr<OpenAlAudio> a(new OpenAlAudio());
+  a->device_ = device;
+  a->context_ = context;
+  a->loopback_ = true;
+  a->frequency_ = frequency;
+  alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+  return a;
+}
+
+std::vector<float> OpenAlAudio::Render(int frames) {
+  std::vector<float> out(static_cast<size_t>(std::max(frames, 0)) * 2, 0.0f);
+  if (!loopback_ || frames <= 0) return out;
+  auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(static_cast<ALCdevice*>(device_), "alcRenderSamplesSOFT"));
+  if (render) render(static_cast<ALCdevice*>(device_), out.data(), frames);
+  return out;
+}
+
+bool OpenAlAudio::SetHrtf(bool on) {
+  auto* device = static_cast<ALCdevice*>(device_);
+  if (alcIsExtensionPresent(device, "ALC_SOFT_HRTF") != ALC_TRUE) return false;
+  auto reset = reinterpret_cast<LPALCRESETDEVICESOFT>(alcGetProcAddress(device, "alcResetDeviceSOFT"));
+  if (!reset) return false;
+  // A loopback device must be told its format again.
+  const ALCint plain[] = {ALC_HRTF_SOFT, on ? ALC_TRUE : ALC_FALSE, 0};
+  const ALCint loopback[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+                             ALC_FREQUENCY, frequency_, ALC_HRTF_SOFT, on ? ALC_TRUE : ALC_FALSE, 0};
+  if (!reset(device, loopback_ ? loopback : plain)) return false;
+  ALCint status = ALC_FALSE;
+  alcGetIntegerv(device, ALC_HRTF_SOFT, 1, &status);
+  hrtf_ = status == ALC_TRUE;
+  return hrtf_ == on;
+}
+
+void OpenAlAudio::FollowSavedHrtf() {
+  int saved = engine::Prefs::GetInt("hrtf_enabled", 0) == 1 ? 1 : 0;
+  if (saved == savedHrtf_) return;
+  bool first = savedHrtf_ < 0;
+  savedHrtf_ = saved;
+  if (first) return;  // the device was opened with it
+  if (!SetHrtf(saved == 1) && saved == 1)
+    engine::Log::Warning("sound: this sound device offers no headphone (HRTF) sound");
+  else
+    engine::Log::Info(std::string("sound: headphone (HRTF) sound ") + (hrtf_ ? "on" : "off"));
+}
+
+std::vector<OpenAlAudio::SourceState> OpenAlAudio::Sources() const {
+  std::vector<SourceState> out;
+  for (const auto& [id, v] : voices_) {
+    ALint state = AL_STOPPED;
+    alGetSourcei(v.source, AL_SOURCE_STATE, &state);
+    if (state == AL_STOPPED || state == AL_INITIAL) continue;
+    SourceState s;
+    s.voice = id;
+    s.clip = v.clip;
+    s.source = v.object;
+    ALint relative = AL_FALSE;
+    alGetSourcei(v.source, AL_SOURCE_RELATIVE, &relative);
+    s.placed = relative == AL_FALSE;
+    alGetSource3f(v.source, AL_POSITION, &s.position.x, &s.position.y, &s.position.z);
+    alGetSourcef(v.source, AL_GAIN, &s.gain);
+    out.push_back(s);
+  }
+  return out;
+}
+
+AlPoint OpenAlAudio::EarPosition() const {
+  AlPoint p{};
+  alGetListener3f(AL_POSITION, &p.x, &p.y, &p.z);
+  return p;
 }
 
 OpenAlAudio::~OpenAlAudio() {
@@ -114,7 +206,7 @@ void OpenAlAudio::Play(const engine::AudioPlay& play, const engine::AudioClip& c
     alDeleteSources(1, &source);
     return;
   }
-  voices_[play.voice] = {source, false, spatial};
+  voices_[play.voice] = {source, false, spatial, clip.id, play.source};
   if (held_)
     alSourcePause(source);  // paused sources start at the beginning when resumed
   else

@@ -32,8 +32,9 @@ namespace {
 
 // ---- shaders ----
 
-// Every shape is drawn instanced: one draw per mesh, each instance with its own placement,
-// material colour, surface picture and texture offset.
+// Every shape is drawn instanced: one draw per mesh and set of room lights, each instance with
+// its own placement, material colour, surface picture and texture offset. The light of the sky,
+// the ground and the sun is worked out at the corners: it is the same across a flat face.
 const char* kMeshVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -47,22 +48,31 @@ layout(location = 8) in vec3 iNormal2;
 layout(location = 9) in vec4 iColor;
 layout(location = 10) in vec4 iTex;    // texture offset xy, texture scale zw
 layout(location = 11) in vec4 iScale;  // the object's scale xyz, surface picture w (-1: none)
-layout(location = 12) in vec4 iLights; // the room lights that reach this shape (-1: no more)
 uniform mat4 uViewProj;
+uniform vec3 uCamera;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform vec3 uSunDir;    // the direction the sunlight travels
+uniform vec3 uSunColor;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec3 vLocal;
 out vec3 vLocalNormal;
 out vec4 vColor;
 out vec4 vTex;
+out vec3 vLight;      // sky, ground and sun
+out float vSunShine;  // the sun's highlight strength: none on faces turned from it
 flat out float vSurface;
-flat out vec4 vLights;
 void main() {
-  vLights = iLights;
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
   vec4 w = model * vec4(aPos, 1.0);
   vWorld = w.xyz;
-  vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
+  vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
+  if (dot(n, uCamera - w.xyz) < 0.0) n = -n;  // two-sided: planes and open shapes are lit on both faces
+  vNormal = n;
+  float nl = max(dot(n, -uSunDir), 0.0);
+  vLight = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5) + uSunColor * nl;
+  vSunShine = nl > 0.0 ? 0.2 : 0.0;
   vLocal = aPos * iScale.xyz;  // texture units follow world units on the object's own axes
   vLocalNormal = aNormal;
   vColor = iColor;
@@ -72,24 +82,26 @@ void main() {
 }
 )";
 
-// Blinn-Phong: a hemisphere of sky and ground light, the dusk sun, and the nearest room lights.
-const char* kMeshFs = R"(#version 330 core
+// Blinn-Phong per pixel for the highlights and the room lights, compiled once for each number of
+// room lights (LIGHTS, 0 to 4) so that a software renderer runs no loop bookkeeping per pixel.
+const char* kMeshFs = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec3 vLocal;
 in vec3 vLocalNormal;
 in vec4 vColor;
 in vec4 vTex;
+in vec3 vLight;
+in float vSunShine;
 flat in float vSurface;
-flat in vec4 vLights;
 uniform sampler2DArray uSurfaces;
 uniform vec3 uCamera;
-uniform vec3 uSkyAmbient;
-uniform vec3 uGroundAmbient;
-uniform vec3 uSunDir;    // the direction the sunlight travels
+uniform vec3 uSunDir;
 uniform vec3 uSunColor;
-uniform vec4 uLightPos[8];    // xyz position, w range
-uniform vec3 uLightColor[8];  // colour times intensity
+#if LIGHTS > 0
+uniform vec4 uLightPos[LIGHTS];    // xyz position, w one over the range
+uniform vec3 uLightColor[LIGHTS];  // colour times intensity
+#endif
 out vec4 fragColor;
 // The Blinn-Phong highlight, cos^32 by squaring (cheaper than pow for a software renderer).
 float Shine(float c) {
@@ -104,30 +116,24 @@ void main() {
     vec2 uv = an.x > an.y && an.x > an.z ? vLocal.zy : an.y > an.z ? vLocal.xz : vLocal.xy;
     base *= texture(uSurfaces, vec3(uv * vTex.zw + vTex.xy, vSurface));
   }
-  vec3 n = normalize(vNormal);
+  vec3 n = vNormal;  // unit at the corners, so on a flat face everywhere
   vec3 v = normalize(uCamera - vWorld);
-  if (dot(n, v) < 0.0) n = -n;  // two-sided: planes and open shapes are lit on both faces
-  vec3 light = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-  vec3 specular = vec3(0.0);
-  vec3 l = -uSunDir;
-  float nl = max(dot(n, l), 0.0);
-  light += uSunColor * nl;
-  if (nl > 0.0) specular += uSunColor * Shine(dot(n, normalize(l + v))) * 0.2;
-  for (int k = 0; k < 4; ++k) {
-    int i = int(vLights[k]);
-    if (i < 0) break;
+  vec3 light = vLight;
+  vec3 specular = uSunColor * (Shine(dot(n, normalize(v - uSunDir))) * vSunShine);
+#if LIGHTS > 0
+  for (int i = 0; i < LIGHTS; ++i) {
     vec3 d = uLightPos[i].xyz - vWorld;
-    float r = uLightPos[i].w;
-    float d2 = dot(d, d);
-    if (d2 >= r * r) continue;
-    float dist = sqrt(d2);
-    l = d / max(dist, 1e-4);
-    float fall = 1.0 - dist / r;
+    float d2 = max(dot(d, d), 1e-8);
+    float inv = inversesqrt(d2);
+    float fall = max(1.0 - d2 * inv * uLightPos[i].w, 0.0);
     fall *= fall;
-    nl = max(dot(n, l), 0.0);
-    light += uLightColor[i] * nl * fall;
-    specular += uLightColor[i] * Shine(dot(n, normalize(l + v))) * 0.25 * fall * step(0.0, nl);
+    vec3 l = d * inv;
+    float nl = dot(n, l);
+    vec3 c = uLightColor[i] * fall;
+    light += c * max(nl, 0.0);
+    specular += c * (Shine(dot(n, normalize(l + v))) * 0.25 * step(0.0, nl));
   }
+#endif
   fragColor = vec4(base.rgb * light + specular, base.a);
 }
 )";
@@ -223,8 +229,10 @@ void main() {
 }
 )";
 
-// Room lights a frame lights with: those nearest the camera (the shader's arrays hold this many).
+// Room lights a frame lights with: those nearest the camera.
 constexpr int kMaxLights = 8;
+// Room lights one shape is lit by: those whose reach touches it, nearest the camera first.
+constexpr int kShapeLights = 4;
 
 struct UiVertex {
   float x, y, u, v, r, g, b, a;
@@ -241,13 +249,13 @@ struct Instance {
   float color[4];
   float tex[4];
   float scale[4];
-  float lights[4];
 };
 
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei count = 0;  // indices
   Vector3 min, max;  // local bounds
+  bool closed = false;  // a solid whose inside is never seen: its far faces are not drawn
 };
 
 struct Draw {
@@ -258,7 +266,25 @@ struct Draw {
   Vector2 offset, tiling{1, 1};
   float distance = 0;  // from the camera, for the drawing order
   Bounds bounds;
+  bool mirrored = false;  // a negative scale turns the shape's faces inside out
+  std::array<int8_t, kShapeLights> lights{-1, -1, -1, -1};  // the frame's room lights that reach it
+  int LightCount() const {
+    return static_cast<int>(std::find(lights.begin(), lights.end(), int8_t{-1}) - lights.begin());
+  }
 };
+
+// The mesh program for one number of room lights, and where its uniforms are.
+struct MeshProgram {
+  GLuint id = 0;
+  GLint viewProj = -1, camera = -1, skyAmbient = -1, groundAmbient = -1, sunDir = -1, sunColor = -1, lightPos = -1,
+        lightColor = -1, surfaces = -1;
+};
+
+float Determinant3(const Mat4& m) {
+  return m.at(0, 0) * (m.at(1, 1) * m.at(2, 2) - m.at(1, 2) * m.at(2, 1)) -
+         m.at(0, 1) * (m.at(1, 0) * m.at(2, 2) - m.at(1, 2) * m.at(2, 0)) +
+         m.at(0, 2) * (m.at(1, 0) * m.at(2, 1) - m.at(1, 1) * m.at(2, 0));
+}
 
 GLuint Compile(GLenum kind, const char* src, std::string& error) {
   GLuint s = glCreateShader(kind);
@@ -323,7 +349,8 @@ Color StandInColor(const engine::SceneObject& obj, Surface surface) {
 struct GlRenderer::Impl {
   bool ready = false, failed = false;
   int width = 1, height = 1;
-  GLuint meshProgram = 0, uiProgram = 0, skyProgram = 0, lineProgram = 0;
+  std::array<MeshProgram, kShapeLights + 1> meshPrograms;  // by the number of room lights
+  GLuint uiProgram = 0, skyProgram = 0, lineProgram = 0;
   GLuint uiVao = 0, uiVbo = 0, lineVao = 0, lineVbo = 0, skyVao = 0, instanceVbo = 0;
   GLuint white = 0, surfaces = 0, fontTexture = 0;
   std::map<std::string, GpuMesh> meshes;
@@ -332,14 +359,13 @@ struct GlRenderer::Impl {
   std::vector<UiVertex> ui;
   std::vector<Instance> instances;
   std::vector<std::pair<Vector3, float>> lightSpheres;  // the lights of this frame: position, range
+  std::array<float, kMaxLights * 4> lightPos{};    // position, one over the range
+  std::array<float, kMaxLights * 3> lightColor{};  // colour times intensity
   std::unique_ptr<Font> font;
   std::string device;
   StandIns standInMode = StandIns::Auto;
   FrameStats stats;
 
-  struct MeshUniforms {
-    GLint viewProj, camera, skyAmbient, groundAmbient, sunDir, sunColor, lightCount, lightPos, lightColor, surfaces;
-  } mu{};
 
   void Release() {
     if (!ready) return;
@@ -357,7 +383,8 @@ struct GlRenderer::Impl {
     glDeleteVertexArrays(3, arrays);
     GLuint texs[] = {white, surfaces, fontTexture};
     glDeleteTextures(3, texs);
-    for (GLuint p : {meshProgram, uiProgram, skyProgram, lineProgram}) glDeleteProgram(p);
+    for (auto& mp : meshPrograms) glDeleteProgram(mp.id);
+    for (GLuint p : {uiProgram, skyProgram, lineProgram}) glDeleteProgram(p);
     meshes.clear();
     textures.clear();
   }
@@ -368,17 +395,22 @@ struct GlRenderer::Impl {
 
   bool Init() {
     std::string error;
-    meshProgram = Link(kMeshVs, kMeshFs, error);
-    if (meshProgram) uiProgram = Link(kUiVs, kUiFs, error);
+    for (int n = 0; n <= kShapeLights && error.empty(); ++n) {
+      std::string fs = "#version 330 core\n#define LIGHTS " + std::to_string(n) + "\n" + kMeshFs;
+      MeshProgram& mp = meshPrograms[static_cast<size_t>(n)];
+      mp.id = Link(kMeshVs, fs.c_str(), error);
+      auto u = [&](const char* name) { return glGetUniformLocation(mp.id, name); };
+      mp.viewProj = u("uViewProj"), mp.camera = u("uCamera"), mp.skyAmbient = u("uSkyAmbient");
+      mp.groundAmbient = u("uGroundAmbient"), mp.sunDir = u("uSunDir"), mp.sunColor = u("uSunColor");
+      mp.lightPos = u("uLightPos"), mp.lightColor = u("uLightColor"), mp.surfaces = u("uSurfaces");
+    }
+    if (error.empty()) uiProgram = Link(kUiVs, kUiFs, error);
     if (uiProgram) skyProgram = Link(kSkyVs, kSkyFs, error);
     if (skyProgram) lineProgram = Link(kLineVs, kLineFs, error);
     if (!lineProgram) {
       engine::Log::Error("renderer: shaders did not build: " + error);
       return false;
     }
-    auto u = [&](const char* name) { return glGetUniformLocation(meshProgram, name); };
-    mu = {u("uViewProj"), u("uCamera"),     u("uSkyAmbient"), u("uGroundAmbient"), u("uSunDir"),
-          u("uSunColor"), -1, u("uLightPos"),   u("uLightColor"),    u("uSurfaces")};
     if (const auto* name = glGetString(GL_RENDERER)) device = reinterpret_cast<const char*>(name);
 
     glGenVertexArrays(1, &uiVao);
@@ -444,8 +476,9 @@ struct GlRenderer::Impl {
   }
 
   // Shared corners are shaded once: the triangle list becomes indexed distinct vertices.
-  const GpuMesh* Upload(const std::string& key, const std::vector<meshes::Vertex>& corners) {
+  const GpuMesh* Upload(const std::string& key, const std::vector<meshes::Vertex>& corners, bool closed) {
     GpuMesh m;
+    m.closed = closed;
     std::vector<meshes::Vertex> verts;
     std::vector<uint32_t> indices;
     std::map<std::array<float, 6>, uint32_t> seen;
@@ -477,7 +510,7 @@ struct GlRenderer::Impl {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
                  GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    for (GLuint a = 2; a <= 12; ++a) {
+    for (GLuint a = 2; a <= 11; ++a) {
       glEnableVertexAttribArray(a);
       glVertexAttribDivisor(a, 1);
     }
@@ -498,21 +531,21 @@ struct GlRenderer::Impl {
     glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, at(25));
     glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride, at(29));
     glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride, at(33));
-    glVertexAttribPointer(12, 4, GL_FLOAT, GL_FALSE, stride, at(37));
   }
 
   const GpuMesh* Primitive(const std::string& name) {
     if (auto* m = Mesh(name)) return m;
     auto verts = meshes::ByName(name);
     if (verts.empty()) return nullptr;
-    return Upload(name, verts);
+    // Planes and quads are seen from both sides; the other shapes are solids.
+    return Upload(name, verts, name != "Plane" && name != "Quad");
   }
 
   const GpuMesh* CapsuleMesh(float radius, float height) {
     char key[64];
     std::snprintf(key, sizeof key, "capsule:%.3f:%.3f", radius, height);
     if (auto* m = Mesh(key)) return m;
-    return Upload(key, meshes::Capsule(radius, height));
+    return Upload(key, meshes::Capsule(radius, height), true);
   }
 
   GLuint Texture(const std::string& key) {
@@ -590,7 +623,6 @@ struct GlRenderer::Impl {
       in.scale[c] = std::sqrt(d.model.at(0, c) * d.model.at(0, c) + d.model.at(1, c) * d.model.at(1, c) +
                               d.model.at(2, c) * d.model.at(2, c));
     in.scale[3] = static_cast<float>(static_cast<int>(d.surface));
-    std::fill(std::begin(in.lights), std::end(in.lights), -1.0f);
     return in;
   }
 
@@ -618,28 +650,45 @@ struct GlRenderer::Impl {
       points.emplace_back(reach, l);
     }
     std::sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    float pos[kMaxLights * 4] = {}, color[kMaxLights * 3] = {};
     lightSpheres.clear();
-    int n = 0;
+    size_t n = 0;
     for (auto& [reach, l] : points) {
       if (n == kMaxLights) break;
       Vector3 p = l->transform()->position();
-      pos[n * 4 + 0] = p.x, pos[n * 4 + 1] = p.y, pos[n * 4 + 2] = p.z, pos[n * 4 + 3] = std::max(l->range, 0.01f);
-      lightSpheres.emplace_back(p, std::max(l->range, 0.01f));
-      color[n * 3 + 0] = l->color.r * l->intensity;
-      color[n * 3 + 1] = l->color.g * l->intensity;
-      color[n * 3 + 2] = l->color.b * l->intensity;
+      float range = std::max(l->range, 0.01f);
+      lightPos[n * 4 + 0] = p.x, lightPos[n * 4 + 1] = p.y, lightPos[n * 4 + 2] = p.z, lightPos[n * 4 + 3] = 1 / range;
+      lightSpheres.emplace_back(p, range);
+      lightColor[n * 3 + 0] = l->color.r * l->intensity;
+      lightColor[n * 3 + 1] = l->color.g * l->intensity;
+      lightColor[n * 3 + 2] = l->color.b * l->intensity;
       ++n;
     }
-    stats.lights = n;
+    stats.lights = static_cast<int>(n);
     Color sky = Color::Lerp(background, {0.55f, 0.5f, 0.62f}, 0.5f);
-    glUniform3f(mu.skyAmbient, sky.r * 0.7f, sky.g * 0.7f, sky.b * 0.7f);
-    glUniform3f(mu.groundAmbient, 0.24f, 0.2f, 0.18f);
-    glUniform3f(mu.sunDir, sunDir.x, sunDir.y, sunDir.z);
-    glUniform3f(mu.sunColor, sunColor.r * sunStrength, sunColor.g * sunStrength, sunColor.b * sunStrength);
+    for (const MeshProgram& mp : meshPrograms) {
+      glUseProgram(mp.id);
+      glUniform3f(mp.skyAmbient, sky.r * 0.7f, sky.g * 0.7f, sky.b * 0.7f);
+      glUniform3f(mp.groundAmbient, 0.24f, 0.2f, 0.18f);
+      glUniform3f(mp.sunDir, sunDir.x, sunDir.y, sunDir.z);
+      glUniform3f(mp.sunColor, sunColor.r * sunStrength, sunColor.g * sunStrength, sunColor.b * sunStrength);
+    }
+  }
 
-    glUniform4fv(mu.lightPos, kMaxLights, pos);
-    glUniform3fv(mu.lightColor, kMaxLights, color);
+  // The program for the draw's number of room lights, with those lights' places and colours.
+  void UseMeshProgram(const Draw& d) {
+    const MeshProgram& mp = meshPrograms[static_cast<size_t>(d.LightCount())];
+    glUseProgram(mp.id);
+    float pos[kShapeLights * 4], color[kShapeLights * 3];
+    int k = 0;
+    for (; k < d.LightCount(); ++k) {
+      auto l = static_cast<size_t>(d.lights[static_cast<size_t>(k)]);
+      std::copy_n(&lightPos[l * 4], 4, &pos[k * 4]);
+      std::copy_n(&lightColor[l * 3], 3, &color[k * 3]);
+    }
+    if (k > 0) {
+      glUniform4fv(mp.lightPos, k, pos);
+      glUniform3fv(mp.lightColor, k, color);
+    }
   }
 
   void DrawSky(const engine::Camera& cam, Color background, Vector3 sunDir, Color sunColor) {
@@ -741,6 +790,7 @@ struct GlRenderer::Impl {
                                  if (!d.mesh) return true;
                                  d.bounds = WorldBounds(d.model, d.mesh->min, d.mesh->max);
                                  d.distance = Vector3::Distance(d.bounds.center, cp);
+                                 d.mirrored = Determinant3(d.model) < 0;
                                  return !frustum.Sees(d.bounds);
                                }),
                 draws.end());
@@ -751,39 +801,41 @@ struct GlRenderer::Impl {
     glDisable(GL_CULL_FACE);
     Vector3 sunDir;
     Color sunColor;
-    glUseProgram(meshProgram);
     SetLights(lights, cp, bg, sunDir, sunColor);
-
-    glUseProgram(meshProgram);
-    glUniformMatrix4fv(mu.viewProj, 1, GL_FALSE, vp.m.data());
-    glUniform3f(mu.camera, cp.x, cp.y, cp.z);
-    glUniform1i(mu.surfaces, 1);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D_ARRAY, surfaces);
-    glActiveTexture(GL_TEXTURE0);
-
-    // Opaque shapes grouped by mesh, near to far within a group so hidden pixels are skipped
-    // early; see-through ones after, far to near, one at a time over what is behind them.
-    auto clear = std::stable_partition(draws.begin(), draws.end(), [](const Draw& d) { return d.color.a >= 1.0f; });
-    std::sort(draws.begin(), clear, [](const Draw& a, const Draw& b) {
-      return a.mesh != b.mesh ? a.mesh < b.mesh : a.distance < b.distance;
-    });
-    std::sort(clear, draws.end(), [](const Draw& a, const Draw& b) { return a.distance > b.distance; });
-    instances.clear();
-    instances.reserve(draws.size());
-    for (const Draw& d : draws) {
-      instances.push_back(MakeInstance(d));
-      // Only the lights whose reach touches the shape's box are worked out for its pixels.
-      int k = 0;
-      for (int l = 0; l < static_cast<int>(lightSpheres.size()) && k < 4; ++l) {
-        const auto& [p, r] = lightSpheres[static_cast<size_t>(l)];
+    for (const MeshProgram& mp : meshPrograms) {
+      glUseProgram(mp.id);
+      glUniformMatrix4fv(mp.viewProj, 1, GL_FALSE, vp.m.data());
+      glUniform3f(mp.camera, cp.x, cp.y, cp.z);
+      glUniform1i(mp.surfaces, 1);
+    }
+    // Only the lights whose reach touches the shape's box are worked out for its pixels.
+    for (Draw& d : draws) {
+      size_t k = 0;
+      for (size_t l = 0; l < lightSpheres.size() && k < kShapeLights; ++l) {
+        const auto& [p, r] = lightSpheres[l];
         Vector3 q = p - d.bounds.center;
         float dx = std::max(std::fabs(q.x) - d.bounds.extents.x, 0.0f);
         float dy = std::max(std::fabs(q.y) - d.bounds.extents.y, 0.0f);
         float dz = std::max(std::fabs(q.z) - d.bounds.extents.z, 0.0f);
-        if (dx * dx + dy * dy + dz * dz < r * r) instances.back().lights[k++] = static_cast<float>(l);
+        if (dx * dx + dy * dy + dz * dz < r * r) d.lights[k++] = static_cast<int8_t>(l);
       }
     }
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, surfaces);
+    glActiveTexture(GL_TEXTURE0);
+
+    // Opaque shapes grouped by mesh and room lights, near to far within a group so hidden pixels
+    // are skipped early; see-through ones after, far to near, one at a time over what is behind them.
+    auto clear = std::stable_partition(draws.begin(), draws.end(), [](const Draw& d) { return d.color.a >= 1.0f; });
+    std::sort(draws.begin(), clear, [](const Draw& a, const Draw& b) {
+      if (a.mesh != b.mesh) return a.mesh < b.mesh;
+      if (a.mirrored != b.mirrored) return b.mirrored;
+      return a.lights != b.lights ? a.lights < b.lights : a.distance < b.distance;
+    });
+    std::sort(clear, draws.end(), [](const Draw& a, const Draw& b) { return a.distance > b.distance; });
+    instances.clear();
+    instances.reserve(draws.size());
+    for (const Draw& d : draws) instances.push_back(MakeInstance(d));
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)), instances.data(),
                  GL_STREAM_DRAW);
@@ -792,17 +844,28 @@ struct GlRenderer::Impl {
     for (size_t i = 0; i < draws.size();) {
       size_t j = i + 1;
       if (i < opaque)
-        while (j < opaque && draws[j].mesh == draws[i].mesh) ++j;
+        while (j < opaque && draws[j].mesh == draws[i].mesh && draws[j].mirrored == draws[i].mirrored &&
+               draws[j].lights == draws[i].lights)
+          ++j;
       if (i == opaque) {
         // The sky after the solid shapes, so it costs only the pixels nothing covers, and before
         // the see-through ones, which it would hide.
         DrawSky(*cam, bg, sunDir, sunColor);
         skyDrawn = true;
-        glUseProgram(meshProgram);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
       }
+      // The faces turned away from the camera are hidden behind the solid's own near faces, so
+      // they are not drawn at all: half the pixels a software renderer would test and shade.
+      // The engine's space is left-handed, so a shape's outside faces wind clockwise on screen.
+      if (i < opaque && draws[i].mesh->closed) {
+        glEnable(GL_CULL_FACE);
+        glFrontFace(draws[i].mirrored ? GL_CCW : GL_CW);
+      } else {
+        glDisable(GL_CULL_FACE);
+      }
+      UseMeshProgram(draws[i]);
       BindInstances(*draws[i].mesh, i);
       glDrawElementsInstanced(GL_TRIANGLES, draws[i].mesh->count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
       stats.triangles += static_cast<int>(j - i) * draws[i].mesh->count / 3;
@@ -811,6 +874,7 @@ struct GlRenderer::Impl {
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
     if (!skyDrawn) DrawSky(*cam, bg, sunDir, sunColor);
     DrawLines(lines, cp, vp);
     glBindVertexArray(0);

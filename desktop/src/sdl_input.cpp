@@ -2,6 +2,8 @@
 
 #include <set>
 
+#include "engine/time.h"
+
 namespace desktop {
 
 using engine::KeyCode;
@@ -58,6 +60,11 @@ Vector2 FingerToScreen(float nx, float ny, int windowWidth, int windowHeight) {
   return WindowToScreen(nx * static_cast<float>(windowWidth), ny * static_cast<float>(windowHeight), windowHeight);
 }
 
+Vector2 MouseLookDelta(int xrel, int yrel) {
+  const float scale = engine::Time::fixedDeltaTime / engine::Input::kMouseAxisSensitivity;
+  return {static_cast<float>(xrel) * scale, -static_cast<float>(yrel) * scale};
+}
+
 SdlInput::SdlInput(bool touchMouse) : touchMouse_(touchMouse) {
   if (touchMouse_) ScriptedInput::SetTouchSupported(true);
 }
@@ -95,7 +102,7 @@ void SdlInput::Handle(const SDL_Event& e, int w, int h) {
     case SDL_MOUSEMOTION: {
       if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // a finger already reported itself
       if (relative_) {
-        ScriptedInput::MouseDelta({static_cast<float>(e.motion.xrel), -static_cast<float>(e.motion.yrel)});
+        ScriptedInput::MouseDelta(MouseLookDelta(e.motion.xrel, e.motion.yrel));
         break;
       }
       Vector2 at = WindowToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y), h);

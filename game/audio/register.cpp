@@ -8,6 +8,7 @@
 #include "audio/buttons/ButtonMusicToggle.h"
 #include "audio/buttons/ButtonSoundToggle.h"
 #include "audio/buttons/ButtonVibrationToggle.h"
+#include "audio/buttons/ButtonHrtfToggle.h"
 #include "engine/content.h"
 
 namespace game {
@@ -29,6 +30,7 @@ void RegisterAudio(engine::ComponentRegistry& registry) {
   registry.Register<ButtonMusicToggle>("ButtonMusicToggle");
   registry.Register<ButtonSoundToggle>("ButtonSoundToggle");
   registry.Register<ButtonVibrationToggle>("ButtonVibrationToggle");
+  registry.Register<ButtonHrtfToggle>("ButtonHrtfToggle");
   registry.Register<ButtonClickSound>("ButtonClickSound");
 }
 }  // namespace game

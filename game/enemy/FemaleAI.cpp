@@ -329,5 +329,12 @@ std::optional<Vector3> FemaleAI::PlayerPosition() const {
 }
 
 void FemaleAI::PlayOneShot(engine::AudioClip* clip) {
+  // With a placed source of her own her lines come from where she is, so the boy can tell
+  // where she speaks; they go on and off with the effects. Otherwise the shared channel.
+  if (auto* own = GetComponent<engine::AudioSource>(); own && own->spatialBlend > 0 && clip) {
+    own->mute = !SoundManager::IsEnabled();
+    own->PlayOneShot(clip);
+    return;
+  }
   if (SoundManager::instance) SoundManager::instance->Play(clip);
 }

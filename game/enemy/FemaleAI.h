@@ -77,7 +77,7 @@ class FemaleAI : public Time_Handler {
   void SwitchLookAt(bool on);
   float DrawCountdown() const;
   std::optional<engine::Vector3> PlayerPosition() const;
-  static void PlayOneShot(engine::AudioClip* clip);
+  void PlayOneShot(engine::AudioClip* clip);
 
   engine::Routine WaitBeforeMoving();
   engine::Routine OnBellingComplete();

@@ -23,6 +23,7 @@ void PlayerData::Reflect(engine::Reflector& r) {
   r.field("JumpForce", JumpForce);                          // vertical units/s given by a jump, default 0
   r.field("JumpSFX", JumpSFX);                              // jump sound, optional
   r.field("UnderRayDistance", UnderRayDistance);            // units of ground ray before a jump, default 0.1
+  r.field("StepLength", StepLength);                        // units walked per footstep; default 0: every 0.5 s
 }
 
 }  // namespace Tovik

@@ -34,6 +34,12 @@ class PlayerData : public engine::DataAsset {
   float JumpForce = 0;
   engine::Ref<engine::AudioClip> JumpSFX;  // may be empty
   float UnderRayDistance = 0.1f;
+  // Units walked between two footsteps; 0 keeps the walk state's own interval of 0.5 s. Set,
+  // the steps follow the walking speed: a boy's stride is about 0.75.
+  float StepLength = 0;
+
+  // Seconds between footsteps while walking.
+  float FootstepInterval() const { return StepLength > 0 && WalkSpeed > 0 ? StepLength / WalkSpeed : 0.5f; }
 
   // True when every flag of `state` is one of ours.
   bool IsAvailableState(PlayerStates state) const {

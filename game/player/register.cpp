@@ -11,6 +11,8 @@
 #include "player/PlayerData.h"
 #include "player/input/player/PlayerInputTuner.h"
 #include "player/control/RunField.h"
+#include "player/layout/TouchLayout.h"
+#include "player/layout/TouchLayoutEditor.h"
 #include "player/settings/LookInversionSetup.h"
 #include "player/settings/Settings.h"
 #include "player/input/settings/SettingsInputTuner.h"
@@ -42,6 +44,13 @@ void RegisterPlayer(engine::ComponentRegistry& registry) {
   registry.Register<LookInversionSetup>("LookInversionSetup")
       .Method("ToggleHorizontal", &LookInversionSetup::ToggleHorizontal)
       .Method("ToggleVertical", &LookInversionSetup::ToggleVertical);
+  registry.Register<TouchLayout>("TouchLayout");
+  registry.Register<TouchLayoutEditor>("TouchLayoutEditor")
+      .Method("Open", &TouchLayoutEditor::Open)
+      .Method("Save", &TouchLayoutEditor::Save)
+      .Method("Reset", &TouchLayoutEditor::Reset)
+      .Method("Cancel", &TouchLayoutEditor::Cancel);
+  registry.Register<TouchLayoutFrame>("TouchLayoutFrame");
   registry.Register<SettingsInputTuner>("SettingsInputTuner");
   registry.Register<MobileSettingsInputHandler>("MobileSettingsInputHandler");
   registry.Register<OldSettingsInputHandler>("OldSettingsInputHandler");

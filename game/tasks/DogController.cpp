@@ -7,6 +7,7 @@
 #include "enemy/CharacterLookAtPlayer.h"
 #include "enemy/FemaleAI.h"
 #include "engine/animation.h"
+#include "engine/audio.h"
 #include "engine/reflect.h"
 #include "engine/time.h"
 #include "flow/GameManager.h"
@@ -118,6 +119,13 @@ void DogController::StartEating() { PlayAnim("Eat"); }
 void DogController::PlayBarkingSound() {
   GameManager* gm = GameManager::Instance.get();
   if (!gm || !gm->SoundData || !SoundManager::instance) return;
+  // A dog with a placed source of its own is heard from where it stands, on and off with the
+  // effects; otherwise the bark goes out on the shared effects channel.
+  if (auto* own = GetComponent<engine::AudioSource>(); own && own->spatialBlend > 0) {
+    own->mute = !SoundManager::IsEnabled();
+    own->PlayOneShot(gm->SoundData->DogBarking.get());
+    return;
+  }
   SoundManager::instance->Play(gm->SoundData->DogBarking.get());
 }
 

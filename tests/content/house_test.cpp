@@ -12,6 +12,7 @@
 #include "game/game_world.h"
 #include "audio/Music.h"
 #include "enemy/FemaleAI.h"
+#include "flow/UI_Manager.h"
 #include "tasks/PlayerManager.h"
 #include "world/doors/DoorScript.h"
 #include "world/house/CarryButtons.h"
@@ -195,6 +196,14 @@ TEST(HousePackageTest, HeThrowsTheCrateAcrossTheHall) {
   boy->transform()->setPosition({2.5f, 0.1f, -1.5f});  // the east side of the hall, facing west as he started
   w.Step(10);
   EXPECT_TRUE(w.Find("UI/ThrowButton")->activeSelf()) << "Throw shows while he carries it";
+  // Looking at something in his hands, his controls are away, and the crate's buttons with them.
+  auto* screens = w.Find("UI")->GetComponent<UI_Manager>();
+  screens->EnablePickupCanvas();
+  w.Step(1);
+  EXPECT_FALSE(w.Find("UI/ThrowButton")->activeSelf() || w.Find("UI/DropButton")->activeSelf());
+  screens->DisablePickupCanvas();
+  w.Step(1);
+  ASSERT_TRUE(w.Find("UI/ThrowButton")->activeSelf());
   buttons->Throw();
   w.Step(1);
   EXPECT_FALSE(w.Find("UI/ThrowButton")->activeSelf() || w.Find("UI/DropButton")->activeSelf()) << "nothing in his hands";

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -51,13 +50,17 @@ class MakeSoundsTest : public ::testing::Test {
     tools_ = engine::Content::Path("../tools/make_sounds");
     if (!std::filesystem::exists(tools_)) GTEST_SKIP() << "no tools/make_sounds beside the content folder";
     if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
+    // A folder made for this run alone: other checkouts on the machine run these tests at the same
+    // time, and a shared one was emptied by the other run's clean-up halfway through this one's.
     dir_ = testsupport::MakeTempDir("sneakout-make-sounds-");
     std::filesystem::create_directories(dir_ / "audio");
     std::ofstream(dir_ / "audio/clips.json") << R"({"generated": "cache", "clips": {
       "clips/CheckBoy": {"length": 0.6}, "clips/DoorBell": {"length": 2.5}, "clips/Elsewhere": {"file": "x.wav", "length": 1},
       "clips/Spelt": {"length": 1.5, "voice": "boy", "text": "A line the manifest spells out."}}})";
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void TearDown() override {
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+  }
   int Run(const std::string& env) {
     std::string cmd = env + " python3 '" + tools_.string() + "' --content '" + dir_.string() + "' 2>'" + (dir_ / "err.txt").string() + "'";
     int rc = std::system(cmd.c_str());

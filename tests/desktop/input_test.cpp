@@ -2,9 +2,15 @@
 // and fingers in screen pixels with the origin at the bottom left.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "desktop/sdl_input.h"
+#include "engine/camera.h"
 #include "engine/input.h"
 #include "engine/testing.h"
+#include "game_world.h"
+#include "player/camera/TovikPlayerRotation.h"
+#include "player/move/core/Player.h"
 
 using namespace engine;
 using desktop::SdlInput;
@@ -147,6 +153,27 @@ TEST_F(InputFeedTest, TouchMouseTurnsTheLeftButtonIntoAFinger) {
   Feed(in, Motion(300, 300));  // moving with no button down touches nothing
   Frame();
   EXPECT_EQ(Input::touchCount(), 0);
+}
+
+// With the cursor captured, moving the mouse across the screen twice turns the boy a whole circle
+// at the default sensitivity, as two swipes of a finger across it do.
+TEST(MouseLook, TwoSweepsAcrossTheScreenTurnAWholeCircle) {
+  gametest::GameWorld world;
+  Application::SetMobilePlatform(false);  // a desktop: keyboard and mouse
+  ASSERT_TRUE(world.LoadScene("dev/PlayerSandbox")) << world.error();
+  world.Step(30);
+  auto* player = world.Find("Player")->GetComponent<Tovik::Player>();
+  ASSERT_NE(player, nullptr);
+  float before = player->playerRotation->LookDirection;
+  for (int sweep = 0; sweep < 2; ++sweep)
+    for (int moved = 0; moved < Screen::width(); moved += 40) {
+      ScriptedInput::MouseDelta(desktop::MouseLookDelta(40, 0));
+      world.Step(1);
+    }
+  world.StepSeconds(1.0f);
+  float turned = std::fabs(player->playerRotation->LookDirection - before);
+  EXPECT_GT(turned, 360.0f * 0.9f);
+  EXPECT_LT(turned, 360.0f * 1.1f);
 }
 
 }  // namespace

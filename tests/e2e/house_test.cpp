@@ -1,5 +1,6 @@
 // The house as a player meets it, run in the sim and read from its trace: her whole check
-// cycle with the boy in his room, and a catch in the hall that ends in the first chore.
+// cycle with the boy in his room, a catch in the hall that ends in the first chore, and the
+// crate carried and thrown in the store room.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -32,9 +33,10 @@ std::vector<std::string> ErrorLines(const e2e::SimRun& run) {
 // countdown runs from the start.
 class HouseRun {
  public:
-  explicit HouseRun(const std::string& args) {
+  // `saved` are further entries of the store, comma-led.
+  explicit HouseRun(const std::string& args, const std::string& saved = "") {
     dir_ = testsupport::MakeTempDir("sneakout-house-");
-    std::ofstream(dir_ / "prefs.json") << R"({"version": 1, "entries": {"isTutorial": {"type": "int", "value": 1}}})";
+    std::ofstream(dir_ / "prefs.json") << R"({"version": 1, "entries": {"isTutorial": {"type": "int", "value": 1})" << saved << "}}";
     run = e2e::RunSim(args + " --data-dir " + dir_.string());
   }
   ~HouseRun() { std::filesystem::remove_all(dir_); }
@@ -145,6 +147,39 @@ TEST(HouseTest, SlippingOutDuringHerCheckEndsInACatchInTheHallAndAChoreThatSends
   const json prefs = json::parse(saved, nullptr, false);
   ASSERT_TRUE(prefs.is_object());
   EXPECT_EQ(prefs["entries"]["FailedAttempts"]["value"], 1) << prefs.dump();
+}
+
+// With doors 1 and 2 opened in an earlier session, he walks from his room to the store room,
+// carries the crate (F) and throws it (T): it flies to the floor short of the west wall and lands
+// with a thud, and the buttons follow it from the floor to his hands and away.
+TEST(HouseTest, HeCarriesTheCrateInTheStoreRoomAndThrowsItAtTheWall) {
+  HouseRun h("--scene GamePlay --seconds 17 --seed 1 --trace --input " + ContentFile("scenes/GamePlay.throw.input.jsonl"),
+             R"(, "Door_1": {"type": "int", "value": 1}, "Door_2": {"type": "int", "value": 1})");
+  const e2e::SimRun& run = h.run;
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_TRUE(ErrorLines(run).empty()) << ErrorLines(run).front();
+  const std::vector<Step> steps = {
+      State("Door1", "Opened", true),     Sound("clips/StepConcreteLeft"),  // into the hall
+      State("Door2", "Opened", true),     Panel("CarryButton", true),       // beside the crate
+      State("Package", "carried", true),  Panel("DropButton", true),         Panel("ThrowButton", true),
+      Panel("CarryButton", false),        Panel("ThrowButton", false),       // thrown: nothing in his hands
+      Sound("clips/CrateLand"),
+  };
+  ASSERT_EQ(InOrder(run, steps).size(), steps.size());
+  json thrown, landed;
+  for (const json& e : run.events)
+    if (e["event"] == "state" && e["object"] == "Package") (e["field"] == "thrown" ? thrown : landed) = e;
+  ASSERT_FALSE(thrown.is_null());
+  ASSERT_FALSE(landed.is_null());
+  EXPECT_NEAR(landed["t"].get<double>() - thrown["t"].get<double>(), 0.8, 0.02) << "its time in the air";
+  const json& at = landed["value"];
+  EXPECT_EQ(at, thrown["value"]) << "it lands where it was thrown to";
+  EXPECT_GT(at[0].get<double>(), -10.0 + 0.25) << "short of the store room's west wall";
+  EXPECT_LT(at[0].get<double>(), -8.5) << "thrown on towards it";
+  EXPECT_NEAR(at[1].get<double>(), 0.25, 0.01) << "on the floor";
+  EXPECT_GT(at[2].get<double>(), -7.0);
+  EXPECT_LT(at[2].get<double>(), 0.0);
+  EXPECT_EQ(Count(run, State("Player", "CanMove", false)), 0) << "she never saw him";
 }
 
 // A first run: she stays away until the boy first walks (the tutorial opens) and taps the

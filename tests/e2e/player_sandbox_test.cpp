@@ -117,7 +117,7 @@ TEST_F(PlayerSandbox, TheLowCeilingCutsTheJumpAndTheLedgeFallIsLong) {
   int landed = FrameOf("Fell", 1);
   ASSERT_GT(jump, 0);
   ASSERT_GT(landed, jump);
-  // A free jump at 6 u/s under a gravity of 20 stays up 0.6 s (36 frames); the ceiling cuts it.
+  // A free jump at 4.5 u/s under a gravity of 20 stays up 0.45 s (27 frames); the ceiling cuts it.
   EXPECT_LT(landed - jump, 20);
   // Running off the ledge: the landing comes in the frame of the Fell, with Run at once.
   int fall = FrameOf("Fall", 2);

@@ -249,6 +249,14 @@ void Phone(Canvas& c) {
   }
 }
 
+void Headphones(Canvas& c) {
+  // The band over the head, open below, and an ear cup at each end.
+  c.Fill(Minus(Ring(0.5f, 0.54f, 0.27f, 0.06f), Polygon({{0.0f, 0.56f}, {1.0f, 0.56f}, {1.0f, 1.0f}, {0.0f, 1.0f}})),
+         kWhite);
+  c.Fill(RoundRect(0.20f, 0.50f, 0.34f, 0.74f, 0.05f), kWhite);
+  c.Fill(RoundRect(0.66f, 0.50f, 0.80f, 0.74f, 0.05f), kWhite);
+}
+
 // A preference toggle: the symbol on a disc, crossed out when off.
 void Toggle(Canvas& c, void (*symbol)(Canvas&), bool on) {
   ButtonDisc(c);
@@ -331,6 +339,8 @@ int main(int argc, char** argv) {
       {"sound_off", 128, 128, [](Canvas& c) { Toggle(c, Speaker, false); }},
       {"vibration_on", 128, 128, [](Canvas& c) { Toggle(c, Phone, true); }},
       {"vibration_off", 128, 128, [](Canvas& c) { Toggle(c, Phone, false); }},
+      {"headphones_on", 128, 128, [](Canvas& c) { Toggle(c, Headphones, true); }},
+      {"headphones_off", 128, 128, [](Canvas& c) { Toggle(c, Headphones, false); }},
       {"tutorial_hand", 128, 128, TutorialHand},
       {"slider_track", 256, 32, SliderTrack},
       {"slider_knob", 64, 64, SliderKnob},

@@ -15,6 +15,11 @@
 
 namespace desktop {
 
+// OpenAL's space is right-handed: the engine's point with z turned round.
+struct AlPoint {
+  float x, y, z;
+};
+
 // A decoded sound: interleaved signed 16-bit samples.
 struct Pcm {
   int frequency = 0;
@@ -30,6 +35,9 @@ class OpenAlAudio : public engine::AudioBackend {
  public:
   // Null with `error` when there is no sound device.
   static std::unique_ptr<OpenAlAudio> Open(std::string& error, bool hrtf = false);
+  // A device that plays into memory instead of a sound card (Render): for tests. Null with
+  // `error` when the library cannot.
+  static std::unique_ptr<OpenAlAudio> OpenLoopback(std::string& error, int frequency = 44100);
   ~OpenAlAudio() override;
 
   void Play(const engine::AudioPlay& play, const engine::AudioClip& clip) override;
@@ -41,6 +49,25 @@ class OpenAlAudio : public engine::AudioBackend {
   void SetEar(engine::Vector3 position, engine::Vector3 forward, engine::Vector3 up);
   // Headphone sound is on.
   bool hrtf() const { return hrtf_; }
+  // Turns headphone sound on or off while playing, where the library can (the sources go on);
+  // false when the device does not offer it.
+  bool SetHrtf(bool on);
+  // Follows the saved choice ("hrtf_enabled") once it changes, e.g. from the settings' toggle.
+  void FollowSavedHrtf();
+
+  // What OpenAL itself holds for each voice playing or paused: for tests.
+  struct SourceState {
+    int voice = 0;
+    std::string clip;     // the clip's id
+    std::string source;   // the name of the playing source's object
+    bool placed = false;  // heard from its position (else at the ear)
+    AlPoint position{};  // OpenAL's space
+    float gain = 0;
+  };
+  std::vector<SourceState> Sources() const;
+  AlPoint EarPosition() const;
+  // Mixes `frames` sample frames of the loopback device: interleaved stereo floats.
+  std::vector<float> Render(int frames);
 
  private:
   OpenAlAudio() = default;
@@ -50,7 +77,11 @@ class OpenAlAudio : public engine::AudioBackend {
     unsigned source = 0;
     bool paused = false;
     bool spatial = false;
+    std::string clip, object;  // the clip id and the name of the source's object
   };
+  bool loopback_ = false;
+  int frequency_ = 0;  // of a loopback device
+  int savedHrtf_ = -1;  // the saved choice last followed
   void* device_ = nullptr;
   void* context_ = nullptr;
   std::map<std::string, unsigned> buffers_;  // by file; 0 for files that failed
@@ -59,10 +90,6 @@ class OpenAlAudio : public engine::AudioBackend {
   bool hrtf_ = false;
 };
 
-// OpenAL's space is right-handed: the engine's point with z turned round.
-struct AlPoint {
-  float x, y, z;
-};
 AlPoint ToAl(engine::Vector3 v);
 
 }  // namespace desktop

@@ -20,6 +20,10 @@ std::optional<int> MouseButtonFromSdl(Uint8 button);
 engine::Vector2 WindowToScreen(float x, float y, int windowHeight);
 // A finger's normalised position (0..1 from the top left) in screen pixels.
 engine::Vector2 FingerToScreen(float nx, float ny, int windowWidth, int windowHeight);
+// The captured mouse's movement as the engine's mouse delta: scaled so that moving it across the
+// screen turns the view as far as a finger swiped across it (a finger's drag counts per physics
+// step, the mouse axis per pixel times Input::kMouseAxisSensitivity).
+engine::Vector2 MouseLookDelta(int xrel, int yrel);
 
 class SdlInput {
  public:

@@ -30,6 +30,7 @@ void CarryButtons::Reflect(engine::Reflector& r) {
   r.field("dropButton", dropButton);        // scene object shown while carrying
   r.field("throwButton", throwButton);      // scene object shown while carrying
   r.field("view", view);                    // the player's camera
+  r.field("controls", controls);            // the control canvas
   r.field("carryReach", carryReach);        // default 1.5
   r.field("throwDistance", throwDistance);  // default 4
   r.field("throwTime", throwTime);          // default 0.8
@@ -45,11 +46,12 @@ bool CarryButtons::InReach() const {
 }
 
 void CarryButtons::Update() {
+  const bool usable = !controls || controls->activeInHierarchy();
   const bool holding = playerManager && playerManager->HoldingSomthing;
   const bool flying = playerManager && playerManager->PackageInFlight();
-  Show(dropButton.get(), holding);
-  Show(throwButton.get(), holding);
-  Show(carryButton.get(), !holding && !flying && InReach());
+  Show(dropButton.get(), usable && holding);
+  Show(throwButton.get(), usable && holding);
+  Show(carryButton.get(), usable && !holding && !flying && InReach());
 }
 
 void CarryButtons::Carry() {

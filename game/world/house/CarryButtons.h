@@ -2,7 +2,7 @@
 // The package crate's buttons: Carry, shown while the boy stands by the crate, picks it up into
 // his hands; Drop lets it fall where he stands; Throw sends it along an arc to the floor a few
 // metres ahead, short of any wall, where it lands with a thud. Drop and Throw show while he
-// carries it.
+// carries it. None shows while his controls are away (caught, or looking at something in his hands).
 #include "engine/audio.h"
 #include "engine/math.h"
 #include "engine/object.h"
@@ -17,6 +17,7 @@ class CarryButtons : public engine::Behaviour {
   engine::Ref<engine::SceneObject> dropButton;  // shown while something is carried
   engine::Ref<engine::SceneObject> throwButton; // shown while something is carried
   engine::Ref<engine::SceneObject> view;        // his camera: a throw goes the way he looks
+  engine::Ref<engine::SceneObject> controls;    // the control canvas; none: the buttons ignore it
   float carryReach = 1.5f;     // metres, across the floor, from him to the crate
   float throwDistance = 4.0f;  // metres ahead of him where a throw lands on open floor
   float throwTime = 0.8f;      // seconds in the air

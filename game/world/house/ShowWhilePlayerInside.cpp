@@ -12,6 +12,7 @@ bool IsBoy(const engine::Collider& c) {
 void ShowWhilePlayerInside::Reflect(engine::Reflector& r) {
   r.field("target", target);                  // scene object shown while he is inside
   r.field("requiredItemID", requiredItemID);  // int, default -1 (no item needed)
+  r.field("controls", controls);              // scene object, e.g. the control canvas
 }
 
 void ShowWhilePlayerInside::Start() {
@@ -26,7 +27,7 @@ bool ShowWhilePlayerInside::ItemInHand() const {
 
 void ShowWhilePlayerInside::Update() {
   if (!target) return;
-  const bool show = inside_ && ItemInHand();
+  const bool show = inside_ && ItemInHand() && (!controls || controls->activeInHierarchy());
   if (target->activeSelf() != show) target->SetActive(show);
 }
 

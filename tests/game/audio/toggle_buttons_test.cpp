@@ -1,10 +1,12 @@
-// The music, sound and vibration buttons of the settings screen, and the click-sound binder.
+// The music, sound, vibration and headphone buttons of the settings screen, and the click-sound
+// binder.
 #include <gtest/gtest.h>
 
 #include "audio/ApplicationManager.h"
 #include "audio/Music.h"
 #include "audio/SoundManager.h"
 #include "audio/buttons/ButtonClickSound.h"
+#include "audio/buttons/ButtonHrtfToggle.h"
 #include "audio/buttons/ButtonMusicToggle.h"
 #include "audio/buttons/ButtonSoundToggle.h"
 #include "audio/buttons/ButtonVibrationToggle.h"
@@ -17,7 +19,7 @@ using engine::Prefs;
 
 namespace {
 
-// A music player, the two effect channels and the three buttons, each with its two sprites.
+// A music player, the two effect channels and the four buttons, each with its two sprites.
 const char* kScene = R"({"objects": [
   {"name": "Music", "components": [{"type": "AudioSource", "playOnAwake": false, "loop": true},
     {"type": "Music", "audioSource": {"ref": "Music"}, "musicClips": ["clips/ButtonClick"]}]},
@@ -30,7 +32,9 @@ const char* kScene = R"({"objects": [
   {"name": "SoundButton", "components": [{"type": "Image"}, {"type": "Button"},
     {"type": "ButtonSoundToggle", "on": "sprites/SoundOn", "off": "sprites/SoundOff"}]},
   {"name": "VibrationButton", "components": [{"type": "Image"}, {"type": "Button"},
-    {"type": "ButtonVibrationToggle", "on": "sprites/VibrationOn", "off": "sprites/VibrationOff"}]}]})";
+    {"type": "ButtonVibrationToggle", "on": "sprites/VibrationOn", "off": "sprites/VibrationOff"}]},
+  {"name": "HeadphonesButton", "components": [{"type": "Image"}, {"type": "Button"},
+    {"type": "ButtonHrtfToggle", "on": "sprites/HeadphonesOn", "off": "sprites/HeadphonesOff"}]}]})";
 
 class ToggleButtonsTest : public ::testing::Test {
  protected:
@@ -57,6 +61,29 @@ TEST_F(ToggleButtonsTest, FirstStartShowsEverythingOn) {
   EXPECT_TRUE(Music::IsEnabled());
   EXPECT_TRUE(SoundManager::IsEnabled());
   EXPECT_TRUE(Music::IsVibrationEnabled());
+}
+
+// Headphone sound is the one choice that starts off; the window follows the stored key.
+TEST_F(ToggleButtonsTest, HeadphoneButtonStartsOffAndKeepsEachClick) {
+  Load();
+  EXPECT_EQ(Shown("HeadphonesButton"), "sprites/HeadphonesOff");
+  EXPECT_FALSE(Prefs::HasKey("hrtf_enabled")) << "nothing is stored before a click";
+  world.trace().Clear();
+  Click("HeadphonesButton");
+  EXPECT_EQ(Prefs::GetInt("hrtf_enabled", -1), 1);
+  EXPECT_EQ(Shown("HeadphonesButton"), "sprites/HeadphonesOn");
+  EXPECT_FALSE(Prefs::HasUnsavedChanges());
+  int traced = 0;
+  for (const auto& e : world.trace().OfKind("prefs"))
+    if (e.value("key", "") == "hrtf_enabled" && e.value("value", -1) == 1) ++traced;
+  EXPECT_EQ(traced, 1);
+  Click("HeadphonesButton");
+  EXPECT_EQ(Prefs::GetInt("hrtf_enabled", -1), 0);
+  EXPECT_EQ(Shown("HeadphonesButton"), "sprites/HeadphonesOff");
+  // Asked for on the command line last time (sneakout --hrtf on), it shows on.
+  Prefs::SetInt("hrtf_enabled", 1);
+  Load();
+  EXPECT_EQ(Shown("HeadphonesButton"), "sprites/HeadphonesOn");
 }
 
 TEST_F(ToggleButtonsTest, StoredValuesOtherThanOneShowOff) {

@@ -29,7 +29,9 @@ const char* const kScene = R"({"settings": {"navigation": false}, "objects": [
   {"name": "Crate", "position": [0, 0.25, 1], "components": [{"type": "BoxCollider", "size": [0.5, 0.5, 0.5]}, {"type": "Rigidbody"}, {"type": "Package"}]},
   {"name": "Carrying", "components": [{"type": "PlayerManager", "PickupPoint": {"ref": "Boy/Camera/Hands"}},
     {"type": "CarryButtons", "playerManager": {"ref": "Carrying"}, "package": {"ref": "Crate"}, "view": {"ref": "Boy/Camera"},
-     "carryButton": {"ref": "Carry"}, "dropButton": {"ref": "Drop"}, "throwButton": {"ref": "Throw"}, "landSound": "clips/KeyDrop"}]},
+     "carryButton": {"ref": "Carry"}, "dropButton": {"ref": "Drop"}, "throwButton": {"ref": "Throw"}, "controls": {"ref": "Controls"},
+     "landSound": "clips/KeyDrop"}]},
+  {"name": "Controls"},
   {"name": "Carry", "active": false, "components": [{"type": "Button", "onClick": [{"target": {"ref": "Carrying", "component": "CarryButtons"}, "method": "Carry"}]},
     {"type": "ButtonShortcut", "key": "F"}]},
   {"name": "Drop", "active": false, "components": [{"type": "Button", "onClick": [{"target": {"ref": "Carrying", "component": "CarryButtons"}, "method": "Drop"}]},
@@ -92,8 +94,8 @@ TEST_F(CarryButtonsTest, AThrowComesDownOnTheFloorShortOfWalls) {
   }
 }
 
-// Carry beside the crate, Drop and Throw while it is in his hands, nothing while it flies; the
-// keys press whatever shows, and nothing while the game is paused.
+// Carry beside the crate, Drop and Throw while it is in his hands, nothing while it flies or his
+// controls are away; the keys press whatever shows, and nothing while the game is paused.
 TEST_F(CarryButtonsTest, TheButtonsShowAsTheCrateGoesFromTheFloorToHisHandsAndThroughTheAir) {
   EXPECT_TRUE(Shown("Carry")) << "the crate is 1 m from him";
   EXPECT_FALSE(Shown("Drop") || Shown("Throw"));
@@ -106,6 +108,13 @@ TEST_F(CarryButtonsTest, TheButtonsShowAsTheCrateGoesFromTheFloorToHisHandsAndTh
   w.StepSeconds(0.5f, 1.0f / 60);
   EXPECT_FALSE(Shown("Carry"));
   EXPECT_TRUE(Shown("Drop") && Shown("Throw"));
+  w.Find("Controls")->SetActive(false);  // caught with it in his hands
+  w.Step(1);
+  EXPECT_FALSE(Shown("Drop") || Shown("Throw")) << "no controls, no crate buttons";
+  Press(engine::KeyCode::T);
+  EXPECT_TRUE(carrier->HoldingSomthing) << "nor their keys";
+  w.Find("Controls")->SetActive(true);
+  w.Step(1);
   Press(engine::KeyCode::T);
   EXPECT_FALSE(carrier->HoldingSomthing);
   EXPECT_TRUE(carrier->PackageInFlight());

@@ -1,5 +1,6 @@
-// The dig button's glue: shown only while the boy stands in the volume, and only with the
-// required item selected; gone again when he leaves or picks another item.
+// The dig button's glue: shown only while the boy stands in the volume, only with the required
+// item selected and only while his controls show; gone again when he leaves, picks another item
+// or loses his controls (caught, or inspecting something).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,8 +18,9 @@ std::string Scene(int item) {
     {"name": "Floor", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [20, 1, 20]}]},
     {"name": "Inventory", "components": [{"type": "InventoryManager"}]},
     {"name": "DigButton", "components": [{"type": "Button"}]},
+    {"name": "Controls"},
     {"name": "Site", "position": [5, 1, 0], "components": [{"type": "BoxCollider", "isTrigger": true, "size": [2, 2, 6]},
-      {"type": "ShowWhilePlayerInside", "target": {"ref": "DigButton"}, "requiredItemID": )" + std::to_string(item) + R"(}]},
+      {"type": "ShowWhilePlayerInside", "target": {"ref": "DigButton"}, "controls": {"ref": "Controls"}, "requiredItemID": )" + std::to_string(item) + R"(}]},
     {"name": "Stranger", "tag": "Player", "position": [5, 0.1, 2.2], "components": [{"type": "CharacterController"}]},
     {"name": "Boy", "tag": "Player", "position": [0, 0.1, 0], "components": [{"type": "CharacterController"}, {"type": "Player"}]}]})";
 }
@@ -50,17 +52,20 @@ TEST_F(ShowWhileInsideTest, ShownOnlyWhileHeIsInsideWithTheItemSelected) {
   struct Step {
     float x;
     int selected;
+    bool controls;
     bool shown;
-  } steps[] = {{0, 8, false},  // the shovel in hand, but away from the site
-               {5, 8, true},   // at the site with it
-               {5, 7, false},  // the meat selected instead
-               {5, -1, false},
-               {5, 8, true},
-               {9, 8, false}};  // he walks off
+  } steps[] = {{0, 8, true, false},   // the shovel in hand, but away from the site
+               {5, 8, true, true},    // at the site with it
+               {5, 7, true, false},   // the meat selected instead
+               {5, -1, true, false},
+               {5, 8, false, false},  // caught there: his controls are gone
+               {5, 8, true, true},
+               {9, 8, true, false}};  // he walks off
   for (const Step& s : steps) {
     inventory->selectedKeyID = s.selected;
+    w.Find("Controls")->SetActive(s.controls);
     WalkTo(s.x);
-    EXPECT_EQ(Shown(), s.shown) << "at x " << s.x << " with item " << s.selected;
+    EXPECT_EQ(Shown(), s.shown) << "at x " << s.x << " with item " << s.selected << (s.controls ? "" : ", no controls");
   }
 }
 

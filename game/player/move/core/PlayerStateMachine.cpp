@@ -3,7 +3,8 @@
 namespace Tovik {
 
 PlayerStateMachine::PlayerStateMachine(Player* player, PlayerData* data, TovikPlayerRotation* playerRotation) {
-  MovementState = std::make_unique<TovikMovement>(player, this, data, playerRotation, 0.5f, true);
+  MovementState = std::make_unique<TovikMovement>(player, this, data, playerRotation,
+                                                  data ? data->FootstepInterval() : 0.5f, true);
   if (data && data->IsAvailableState(PlayerStates::Run))
     RunState = std::make_unique<TovikRun>(player, this, data, playerRotation);
   if (data && data->IsAvailableState(PlayerStates::Jump))

@@ -104,7 +104,8 @@ TEST_F(SettingsTest, BothPanelButtonsToggleThroughTheMobileSource) {
 TEST_F(SettingsTest, FirstStartWritesNothingUntilASliderMovesThenAllThreeKeys) {
   Load();
   world.Step(2, kDt);
-  EXPECT_FLOAT_EQ(SliderAt("Sensitivity")->value(), 3);
+  // The player prefab's sensitivity: two swipes across the screen turn him a whole circle.
+  EXPECT_FLOAT_EQ(SliderAt("Sensitivity")->value(), 4.7f);
   EXPECT_FLOAT_EQ(SliderAt("SmoothHorizontal")->value(), 10);
   EXPECT_FLOAT_EQ(SliderAt("SmoothVertical")->value(), 10);
   EXPECT_FLOAT_EQ(SliderAt("Sensitivity")->minValue(), 3);
