@@ -1,10 +1,12 @@
 // How the boy feels to play with the game's own player prefab and tuning: his footsteps fall a
-// walking boy's stride apart, a jump from standing lands soft (no hard-landing camera), and two
+// walking boy's stride apart and his head dips with each of them, running takes quicker and
+// longer strides than walking, a jump from standing lands soft (no hard-landing camera), and two
 // swipes across the screen turn him a whole circle.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "audio/ApplicationManager.h"
 #include "engine/input.h"
@@ -41,6 +43,21 @@ class PlayerFeel : public ::testing::Test {
   }
   void TearDown() override { ApplicationManager::ResetForTests(); }
 
+  // Walks (or runs) for `seconds` and counts the dips of his head in the last `counted` of them.
+  int HeadDips(float seconds, float counted) {
+    engine::Transform* head = world.Find("Player/Camera")->transform();
+    std::vector<float> y;
+    int frames = static_cast<int>(seconds / kDt), from = static_cast<int>((seconds - counted) / kDt);
+    for (int i = 0; i < frames; ++i) {
+      world.Step(1, kDt);
+      if (i >= from) y.push_back(head->localPosition().y);
+    }
+    int dips = 0;
+    for (size_t i = 1; i + 1 < y.size(); ++i)
+      if (y[i] < y[i - 1] && y[i] <= y[i + 1]) ++dips;
+    return dips;
+  }
+
   int Footsteps() {
     int n = 0;
     for (const auto& e : world.trace().OfKind("sound"))
@@ -62,6 +79,33 @@ TEST_F(PlayerFeel, FootstepsFallAWalkingBoysStrideApart) {
   float stride = walked / static_cast<float>(steps);
   EXPECT_GT(stride, 0.6f) << walked << " m in " << steps << " steps";
   EXPECT_LT(stride, 0.9f) << walked << " m in " << steps << " steps";
+}
+
+TEST_F(PlayerFeel, HisHeadDipsWithEachStepAndRunningStridesAreQuickerAndLonger) {
+  touch->SetMoveInput({0, 1});
+  world.StepSeconds(0.7f, kDt);  // into the walk
+  world.trace().Clear();
+  engine::Vector3 start = player->transform()->position();
+  int walkDips = HeadDips(1.0f, 1.0f);
+  float walked = (player->transform()->position() - start).magnitude();
+  int walkSteps = Footsteps();
+  ASSERT_GT(walkSteps, 0);
+  EXPECT_NEAR(walkDips, walkSteps, 1) << "head dips against footsteps in a second of walking";
+  // Running: a finger held on the run field, straight ahead along the path.
+  engine::Vector3 field = world.Find("ControlCanvas/Controls/RunField")->GetComponent<engine::RectTransform>()->position();
+  ScriptedInput::TouchBegin(1, {field.x, field.y});
+  world.StepSeconds(0.4f, kDt);
+  ASSERT_EQ(player->CurrentMoveCondition, MoveConditions::Run);
+  engine::Vector3 from = player->transform()->position();
+  int runDips = HeadDips(0.8f, 0.8f);
+  float ran = (player->transform()->position() - from).magnitude();
+  ASSERT_EQ(player->CurrentMoveCondition, MoveConditions::Run) << "still on the flat";
+  ScriptedInput::TouchEnd(1, {field.x, field.y});
+  ASSERT_GT(runDips, 0);
+  float walkRate = static_cast<float>(walkSteps), runRate = static_cast<float>(runDips) / 0.8f;
+  EXPECT_GT(runRate, walkRate) << "steps a second running against walking";
+  EXPECT_GT(ran / static_cast<float>(runDips), 1.2f * walked / static_cast<float>(walkSteps))
+      << "a running stride is longer than a walking one";
 }
 
 TEST_F(PlayerFeel, AJumpFromStandingLandsSoft) {
