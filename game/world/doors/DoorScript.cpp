@@ -203,9 +203,9 @@ void DoorScript::OpenDoor() {
   if (isLightSwitch && RoomLight) RoomLight->SetActive(true);
   // Her own doors keep their volume on, so she can close them as she leaves.
   if (!isFemaleAi) SetOwnColliders(false);
-  // The funnel step is the boy's: her walking through the door is no progress of his.
+  // Every opening reports the funnel step, hers too: the analytics funnel counts door openings.
   GameManager* gm = GameManager::Instance.get();
-  if (auto* eventName = GetComponent<EventName>(); !isFemaleAi && eventName && gm && gm->_targetIndicatorManager)
+  if (auto* eventName = GetComponent<EventName>(); eventName && gm && gm->_targetIndicatorManager)
     gm->_targetIndicatorManager->TimerEventSender(eventName->funnelEventName);
 }
 

@@ -199,9 +199,9 @@ TEST_F(DoorTest, TheMotherOpensLockedDoorsSheWalksIntoAndClosesThemBehindHer) {
   EXPECT_FALSE(door().isFemaleAi);
 }
 
-// The door's funnel step goes to analytics when the boy opens it with its key, not each time
-// she walks through it on her way to his room.
-TEST_F(DoorTest, OnlyTheBoysOpeningSendsTheDoorsTimerEvent) {
+// The door's funnel step goes to analytics on every opening: each of her walks through it and
+// the boy's unlock, once each.
+TEST_F(DoorTest, EveryOpeningSendsTheDoorsTimerEventOnce) {
   engine::Services::Reset();
   ASSERT_TRUE(world.Load(Door("Door", 3, 0, R"(, "isDoor": true)") +
                          R"(,{"name": "Analytics", "components": [{"type": "AnalyticsManager"}, {"type": "AnalyticsStarter"}]})",
@@ -228,12 +228,12 @@ TEST_F(DoorTest, OnlyTheBoysOpeningSendsTheDoorsTimerEvent) {
     world.Step(2, kDt);
     ASSERT_FALSE(door().Opened) << "and closes it behind her, visit " << visit;
   }
-  EXPECT_EQ(timerEvents(), 0) << "her walks are not his progress";
+  EXPECT_EQ(timerEvents(), 2) << "one per visit of hers";
   Hold(3, true);
   world.Tap(kCentre);
   world.StepSeconds(0.6f, kDt);
   ASSERT_TRUE(door().Opened);
-  EXPECT_EQ(timerEvents(), 1) << "his unlock is";
+  EXPECT_EQ(timerEvents(), 3) << "and one for his unlock";
   engine::Services::Reset();
 }
 
