@@ -43,17 +43,52 @@ int gRounds = 7;
 
 using Clock = std::chrono::steady_clock;
 
+template <class Op>
+double RoundMicros(int perRound, Op& op) {
+  auto t0 = Clock::now();
+  for (int i = 0; i < perRound; ++i) op();
+  return std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / perRound;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
 // Median over rounds of the cost of one call of `op`, in microseconds; each round runs `op`
 // `perRound` times.
-double MedianMicros(int perRound, const std::function<void()>& op) {
+template <class Op>
+double MedianMicros(int perRound, Op op) {
   std::vector<double> rounds;
-  for (int r = 0; r < gRounds; ++r) {
-    auto t0 = Clock::now();
-    for (int i = 0; i < perRound; ++i) op();
-    rounds.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / perRound);
+  for (int r = 0; r < gRounds; ++r) rounds.push_back(RoundMicros(perRound, op));
+  return Median(rounds);
+}
+
+// Ours against the library's call, in short rounds taken in turn (which goes first alternates),
+// so a change in the shared machine's speed falls on both alike; the ratio is the median of the
+// rounds' ratios.
+struct Paired {
+  double ours, lib, ratio;
+};
+template <class Ours, class Lib>
+Paired PairedMicros(int perRound, Ours ours, Lib lib) {
+  RoundMicros(perRound, ours);  // warm caches and branch predictors on both sides
+  RoundMicros(perRound, lib);
+  std::vector<double> a, b, r;
+  for (int round = 0; round < 3 * gRounds; ++round) {
+    double ta, tb;
+    if (round % 2 == 0) {
+      ta = RoundMicros(perRound, ours);
+      tb = RoundMicros(perRound, lib);
+    } else {
+      tb = RoundMicros(perRound, lib);
+      ta = RoundMicros(perRound, ours);
+    }
+    a.push_back(ta);
+    b.push_back(tb);
+    r.push_back(ta / tb);
   }
-  std::sort(rounds.begin(), rounds.end());
-  return rounds[rounds.size() / 2];
+  return {Median(a), Median(b), Median(r)};
 }
 
 struct Row {
@@ -186,37 +221,78 @@ void Grid(int count) {
   }
 }
 
+// The library's closest-hit ray on the same world, with the filter ours applies: the layer
+// mask and, unless triggers are hit, not the trigger groups.
+bool LibraryRay(btCollisionWorld* raw, Vector3 origin, Vector3 dir, float length, int layerMask, bool hitTriggers,
+                float* fraction) {
+  btVector3 from(origin.x, origin.y, origin.z);
+  btVector3 to = from + btVector3(dir.x, dir.y, dir.z).normalized() * length;
+  RawClosest cb(from, to);
+  PhysicsSystem::RayFilter(layerMask, hitTriggers, cb.m_collisionFilterGroup, cb.m_collisionFilterMask);
+  raw->rayTest(from, to, cb);
+  if (fraction) *fraction = cb.m_closestHitFraction;
+  return cb.hasHit();
+}
+
+// Ours and the library's ray, the same rays in the same order; first checks that both find the
+// same hits, so the two do the same work.
+void CompareRays(const char* label, const char* goal, double goalMicros, Vector3 origin, float length,
+                 int layerMask, Vector3 (*dirOf)(int)) {
+  btCollisionWorld* raw = PhysicsSystem::Get().collisionWorld();
+  const bool hitTriggers = Physics::queriesHitTriggers;
+  RaycastHit hit;
+  int hits = 0, differ = 0;
+  for (int i = 0; i < 64; ++i) {
+    const Vector3 d = dirOf(i);
+    float fraction = 1;
+    const bool ours = Physics::Raycast(origin, d, hit, length, layerMask);
+    const bool lib = LibraryRay(raw, origin, d, length, layerMask, hitTriggers, &fraction);
+    hits += ours;
+    if (ours != lib || (ours && std::fabs(hit.distance - fraction * length) > 1e-3f)) ++differ;
+  }
+  if (differ) std::printf("  (%s: %d of 64 rays differ from the library's)\n", label, differ);
+  int i = 0, j = 0, sink = 0;
+  const Paired p = PairedMicros(
+      4000, [&] { sink += Physics::Raycast(origin, dirOf(i++), hit, length, layerMask); },
+      [&] { sink += LibraryRay(raw, origin, dirOf(j++), length, layerMask, hitTriggers, nullptr); });
+  char name[96];
+  std::snprintf(name, sizeof name, "%s (%d of 64 hit)", label, hits);
+  Report(name, p.ours, "us", goal, goalMicros <= 0 || p.ours <= goalMicros);
+  Report("  / library's rayTest, same world, rays and filter", p.ratio, "x", "<= 1.1", p.ratio <= 1.1);
+  if (sink < 0) std::printf("%d\n", sink);
+}
+
+Vector3 GridDir(int i) {
+  const float a = static_cast<float>(i % 64) * (6.2831853f / 64.0f);
+  return {std::cos(a), -0.02f, std::sin(a)};
+}
+
+// All round and a little down, as taps on what lies about the room.
+Vector3 TapDir(int i) {
+  const float a = static_cast<float>(i % 64) * (6.2831853f / 64.0f);
+  return {std::cos(a), -0.25f * static_cast<float>(i % 4), std::sin(a)};
+}
+
 void RaycastFigures(int colliders) {
   FreshRuntime();
   Grid(colliders);
   RaycastHit hit;
   Physics::Raycast({0, 0.5f, 0}, {1, 0, 0}, hit, 30.0f);  // builds the world
-  btCollisionWorld* raw = PhysicsSystem::Get().collisionWorld();
-  auto dirOf = [](int i) {
-    float a = static_cast<float>(i % 64) * (6.2831853f / 64.0f);
-    return Vector3{std::cos(a), -0.02f, std::sin(a)};
-  };
-  int i = 0;
-  const Vector3 origin{0.3f, 0.5f, 0.31f};
-  double ours = MedianMicros(20000, [&] {
-    bool got = Physics::Raycast(origin, dirOf(i++), hit, 30.0f);
-    if (!got) hit.distance = -1;
-  });
-  i = 0;
-  double lib = MedianMicros(20000, [&] {
-    Vector3 d = dirOf(i++);
-    btVector3 from(origin.x, origin.y, origin.z);
-    btVector3 to = from + btVector3(d.x, d.y, d.z).normalized() * 30.0f;
-    RawClosest cb(from, to);
-    cb.m_collisionFilterGroup = cb.m_collisionFilterMask = -1;  // every object, as ours asks
-    raw->rayTest(from, to, cb);
-    if (!cb.hasHit()) hit.distance = -1;
-  });
   char name[96];
-  std::snprintf(name, sizeof name, "ray cast, %d colliders / library's rayTest", colliders);
-  Report(name, ours / lib, "x", "<= 1.1", ours / lib <= 1.1);
   std::snprintf(name, sizeof name, "ray cast, %d colliders", colliders);
-  Report(name, ours, "us", "", true);
+  CompareRays(name, "", 0, {0.3f, 0.5f, 0.31f}, 30.0f, Physics::DefaultRaycastLayers, GridDir);
+}
+
+void RayFigures(const std::string& house) {
+  RaycastFigures(50);
+  RaycastFigures(1600);
+  if (house.empty() || !LoadScene(house)) return;
+  auto& rt = Runtime::Get();
+  for (int f = 0; f < 60; ++f) rt.Step(1.0f / 60.0f);
+  // At the boy's eye height in his room, between the door and the carpet with its key, as far as
+  // a tap reaches, through the tap's layers.
+  CompareRays("ray cast of a tap (2 units) in GamePlay", "<= 1", 1.0, {4.5f, 1.5f, 3.0f}, 2.0f,
+              LayerMask::GetMask({"Default", "Interactable", "Walls"}), TapDir);
 }
 
 // ---- paths against Detour's own query ----
@@ -268,6 +344,11 @@ int main(int argc, char** argv) {
   }
   const int frames = quick ? 300 : 3000;
   const std::string house = std::filesystem::exists(Content::Path("scenes/GamePlay.json")) ? "GamePlay" : "";
+  if (argc > 1 && std::strcmp(argv[argc - 1], "--rays") == 0) {
+    // Just the ray figures, for comparing changes to the ray path.
+    RayFigures(house);
+    return 0;
+  }
 
   std::printf("%-58s %10s %-4s  %-27s\n", "figure", "value", "unit", "goal");
   double base = SceneFrameMicros("dev/MotherCycle", 0, 0, frames);
@@ -289,33 +370,7 @@ int main(int argc, char** argv) {
     Report("frame of GamePlay", gameplay, "us", "<= 100", gameplay <= 100);
   }
 
-  RaycastFigures(50);
-  RaycastFigures(1600);
-  if (!house.empty() && LoadScene(house)) {
-    auto& rt = Runtime::Get();
-    for (int f = 0; f < 60; ++f) rt.Step(1.0f / 60.0f);
-    // From the boy's eye height in the hall, all round, as far as a tap reaches.
-    const Vector3 origin{0, 1.2f, 0};
-    auto dirOf = [](int i) {
-      float a = static_cast<float>(i % 64) * (6.2831853f / 64.0f);
-      return Vector3{std::cos(a), 0, std::sin(a)};
-    };
-    RaycastHit hit;
-    int i = 0;
-    double us = MedianMicros(20000, [&] { Physics::Raycast(origin, dirOf(i++), hit, 2.0f); });
-    btCollisionWorld* raw = PhysicsSystem::Get().collisionWorld();
-    i = 0;
-    double lib = MedianMicros(20000, [&] {
-      Vector3 d = dirOf(i++);
-      btVector3 from(origin.x, origin.y, origin.z);
-      btVector3 to = from + btVector3(d.x, d.y, d.z) * 2.0f;
-      RawClosest cb(from, to);
-      cb.m_collisionFilterGroup = cb.m_collisionFilterMask = -1;
-      raw->rayTest(from, to, cb);
-    });
-    Report("ray cast of a tap (2 units) in GamePlay", us, "us", "<= 1", us <= 1);
-    Report("  / library's rayTest on the same world", us / lib, "x", "<= 1.1", us / lib <= 1.1);
-  }
+  RayFigures(house);
 
   FreshRuntime();
   {

@@ -55,6 +55,79 @@ TEST_F(RaycastTest, NearestColliderOfTheMaskWinsAndOtherLayersAreSeenThrough) {
   EXPECT_EQ(all[2].collider->name(), "Far");
 }
 
+TEST_F(RaycastTest, LayerMaskTableWithLayersChangedAfterTheWorldWasBuilt) {
+  // Each case has a lane of its own along x; its ray runs along z towards its one collider.
+  BoxCollider* plain = Box("Plain", {0, 0, 3}, Vector3::one(), 13);
+  BoxCollider* top = Box("TopLayer", {2, 0, 3}, Vector3::one(), 31);
+  BoxCollider* zone = Box("Zone", {4, 0, 3}, Vector3::one(), 15);
+  zone->isTrigger = true;
+  BoxCollider* crate = Box("Crate", {6, 0, 3}, Vector3::one(), 12);
+  Rigidbody* crateBody = crate->gameObject()->AddComponent<Rigidbody>();
+  crateBody->isKinematic = true;
+  SceneObject* cart = world.Create("Cart");
+  cart->AddComponent<Rigidbody>()->isKinematic = true;
+  BoxCollider* rider = world.CreateWith<BoxCollider>("Rider", cart->transform());
+  rider->transform()->setPosition({8, 0, 3});
+  rider->gameObject()->setLayer(8);
+  const int tap = LayerMask::GetMask({"Default"}) | 1 << 13 | 1 << 14;
+
+  struct Case {
+    const char* step;
+    Collider* collider;
+    int mask;
+    QueryTriggerInteraction triggers;
+    bool hit;
+  };
+  auto hits = [&](const Case& c) {
+    const float x = c.collider->transform()->position().x;
+    RaycastHit hit;
+    const bool got = Physics::Raycast({x, 0, 0}, {0, 0, 1}, hit, 10, c.mask, c.triggers);
+    EXPECT_EQ(got, c.hit) << c.step;
+    if (got) {
+      EXPECT_EQ(hit.collider, c.collider) << c.step;
+      EXPECT_EQ(hit.rigidbody, c.collider->attachedRigidbody()) << c.step;
+    }
+    EXPECT_EQ(Physics::RaycastAll({x, 0, 0}, {0, 0, 1}, 10, c.mask, c.triggers).size(), c.hit ? 1u : 0u) << c.step;
+  };
+  const auto use = QueryTriggerInteraction::UseGlobal;
+  const Case before[] = {
+      {"a tap's layers", plain, tap, use, true},
+      {"other layers", plain, ~tap, use, false},
+      {"layer 31 asked for", top, 1 << 31, use, true},
+      {"layer 31 left out", top, ~(1 << 31), use, false},
+      {"a trigger's layer, triggers hit", zone, 1 << 15, QueryTriggerInteraction::Collide, true},
+      {"a trigger's layer, triggers ignored", zone, 1 << 15, QueryTriggerInteraction::Ignore, false},
+      {"a trigger on another layer", zone, tap, QueryTriggerInteraction::Collide, false},
+      {"a rigid body's collider", crate, 1 << 12, use, true},
+      {"a rigid body's collider, other layers", crate, ~(1 << 12), use, false},
+      {"a collider riding a rigid body", rider, 1 << 8, use, true},
+  };
+  for (const Case& c : before) hits(c);
+
+  // Layers change after the world has built every body, with nothing moved.
+  plain->gameObject()->setLayer(LayerMask::IgnoreRaycast);
+  top->gameObject()->setLayer(0);
+  zone->gameObject()->setLayer(13);
+  crate->gameObject()->setLayer(11);
+  rider->gameObject()->setLayer(9);
+  const Case after[] = {
+      {"moved to Ignore Raycast, default mask", plain, Physics::DefaultRaycastLayers, use, false},
+      {"moved to Ignore Raycast, all layers", plain, Physics::AllLayers, use, true},
+      {"moved off layer 31", top, 1 << 31, use, false},
+      {"moved to Default", top, tap, use, true},
+      {"a trigger moved to a tap's layer", zone, tap, QueryTriggerInteraction::Collide, true},
+      {"a rigid body moved off its layer", crate, 1 << 12, use, false},
+      {"a rigid body on its new layer", crate, 1 << 11, use, true},
+      {"a rider moved off its layer", rider, 1 << 8, use, false},
+      {"a rider on its new layer", rider, 1 << 9, use, true},
+  };
+  for (const Case& c : after) hits(c);
+
+  // Changed back within one frame, between two rays.
+  plain->gameObject()->setLayer(13);
+  hits({"back on its layer", plain, tap, use, true});
+}
+
 TEST_F(RaycastTest, MaxDistanceCutsTheRay) {
   Box("Wall", {0, 0, 5});
   RaycastHit hit;

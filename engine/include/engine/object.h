@@ -187,7 +187,7 @@ class SceneObject : public Object {
   void setTag(std::string t) { tag_ = std::move(t); }
   bool CompareTag(const std::string& t) const { return tag_ == t; }
   int layer() const { return layer_; }
-  void setLayer(int l) { layer_ = l; }
+  void setLayer(int l);
 
   Transform* transform() { return &transform_; }
   const Transform* transform() const { return &transform_; }

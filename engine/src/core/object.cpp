@@ -88,6 +88,15 @@ void TransformWatch::TakeMoved(std::vector<Transform*>& out) {
   list.clear();
 }
 
+bool TransformWatch::AnyMoved() { return !MovedList().empty(); }
+
+void TransformWatch::Queue(Transform& t) {
+  if (t.watched_ && !t.queued_) {
+    t.queued_ = true;
+    MovedList().push_back(&t);
+  }
+}
+
 Transform::~Transform() {
   if (queued_) {
     auto& list = MovedList();
@@ -97,10 +106,7 @@ Transform::~Transform() {
 
 void Transform::Touch() {
   ++version_;
-  if (watched_ && !queued_) {
-    queued_ = true;
-    MovedList().push_back(this);
-  }
+  TransformWatch::Queue(*this);
   for (Transform* c : children_) c->Touch();
 }
 void Transform::setLocalPosition(Vector3 p) {
@@ -247,6 +253,13 @@ bool SceneObject::activeInHierarchy() const {
   for (const Transform* t = &transform_; t; t = t->parent())
     if (!t->gameObject()->activeSelf_) return false;
   return true;
+}
+
+void SceneObject::setLayer(int l) {
+  if (l == layer_) return;
+  layer_ = l;
+  // The physics world keeps each collider's layer for its ray filter.
+  TransformWatch::Queue(*transform());
 }
 
 void SceneObject::SetActive(bool active) {

@@ -356,6 +356,7 @@ void RuntimeCore::FinishDestroys() {
 }
 
 void RuntimeCore::FreeObjects(const std::vector<SceneObject*>& roots) {
+  if (roots.empty()) return;  // most frames: nothing is due, and the set below costs per object
   // Objects are freed (their memory) only at the end, so a root taken with an earlier one's
   // subtree reads as dead here instead of dangling.
   std::unordered_set<const SceneObject*> live;

@@ -12,6 +12,10 @@ struct TransformWatch {
   static void Watch(Transform& t, bool on);
   // Appends the transforms that moved since the last call, each once, and empties the list.
   static void TakeMoved(std::vector<Transform*>& out);
+  // Whether anything moved since the last TakeMoved: one test for a query when nothing did.
+  static bool AnyMoved();
+  // Puts a watched transform on the list without moving it: its object changed layer.
+  static void Queue(Transform& t);
 };
 
 }  // namespace engine

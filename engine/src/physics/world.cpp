@@ -35,6 +35,23 @@ Body* BodyOfObject(const btCollisionObject* o) {
   return o ? static_cast<Body*>(o->getUserPointer()) : nullptr;
 }
 
+// Each object carries its pair group and mask in its user indices; the library's own group and
+// mask hold its ray filter.
+struct PairFilter : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+    auto* oa = static_cast<const btCollisionObject*>(a->m_clientObject);
+    auto* ob = static_cast<const btCollisionObject*>(b->m_clientObject);
+    return (oa->getUserIndex() & ob->getUserIndex2()) != 0 && (ob->getUserIndex() & oa->getUserIndex2()) != 0;
+  }
+};
+
+// Rays meet an object on a layer of their mask; one with no collider (a rigid body with only
+// triggers, which ride as bodies of their own) is passed through.
+int RayGroupOf(const Body& b) {
+  if (b.colliders.empty() || b.layer < 0 || b.layer > 31) return 0;
+  return static_cast<int>(1u << static_cast<unsigned>(b.layer));
+}
+
 bool HasDestroyRequest(const SceneObject* o) {
   for (const Transform* t = o->transform(); t; t = t->parent())
     if (t->gameObject()->destroyRequested()) return true;
@@ -132,6 +149,8 @@ PhysicsSystem::PhysicsSystem() {
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher_ = std::make_unique<TriggerAwareDispatcher>(config_.get());
   broadphase_ = std::make_unique<btDbvtBroadphase>();
+  pairFilter_ = std::make_unique<PairFilter>();
+  broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(pairFilter_.get());
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
   world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
   // Static shapes get their boxes refreshed when they move, not every step.
@@ -283,13 +302,25 @@ std::unique_ptr<btCollisionShape> PhysicsSystem::MakeMeshShape(Body& body, const
   return std::make_unique<btBvhTriangleMeshShape>(body.meshData.get(), true);
 }
 
-void PhysicsSystem::AddBody(std::unique_ptr<Body> body, int group, int mask) {
-  body->object->setUserPointer(body.get());
-  if (btRigidBody* r = body->rigid()) world_->addRigidBody(r, group, mask);
-  else world_->addCollisionObject(body->object.get(), group, mask);
+void PhysicsSystem::AddBody(std::unique_ptr<Body> body, int pairGroup) {
+  btCollisionObject* o = body->object.get();
+  o->setUserPointer(body.get());
+  o->setUserIndex(pairGroup);
+  o->setUserIndex2(MaskFor(pairGroup));
+  body->layer = body->owner->layer();
+  // The library's ray callbacks test these two before anything else, so a ray's layer mask
+  // and trigger choice cost it no look at our side.
+  const int rayGroup = RayGroupOf(*body), rayMask = body->trigger ? kRayTrigger : kRaySolid;
+  if (btRigidBody* r = body->rigid()) world_->addRigidBody(r, rayGroup, rayMask);
+  else world_->addCollisionObject(o, rayGroup, rayMask);
   if (body->kind != Body::Single || body->moving) moving_.push_back(body.get());
   TransformWatch::Watch(*body->owner->transform(), true);
   bodies_[body->owner].push_back(std::move(body));
+}
+
+void PhysicsSystem::ApplyLayer(Body& b) {
+  b.layer = b.owner->layer();
+  if (btBroadphaseProxy* p = b.object->getBroadphaseHandle()) p->m_collisionFilterGroup = RayGroupOf(b);
 }
 
 void PhysicsSystem::PlaceFromTransform(Body& b) {
@@ -352,10 +383,11 @@ void PhysicsSystem::Rebuild(SceneObject* obj) {
   if (!obj->alive() || !obj->activeInHierarchy()) return;
   std::vector<Collider*> inCompound;
   if (Rigidbody* rb = obj->GetComponent<Rigidbody>()) AddRigidBody(obj, *rb, inCompound);
-  const bool moving = obj->GetComponentInParent<Rigidbody>() || obj->GetComponentInParent<CharacterController>();
+  Rigidbody* attached = obj->GetComponentInParent<Rigidbody>();
+  const bool moving = attached || obj->GetComponentInParent<CharacterController>();
   for (Collider* c : obj->GetComponents<Collider>())
     if (c->enabled() && std::find(inCompound.begin(), inCompound.end(), c) == inCompound.end())
-      AddColliderBody(obj, *c, moving);
+      AddColliderBody(obj, *c, moving, attached);
 }
 
 // The object's enabled solid boxes, spheres and capsules become one simulated (or kinematic)
@@ -365,6 +397,7 @@ void PhysicsSystem::AddRigidBody(SceneObject* obj, Rigidbody& rb, std::vector<Co
   body->owner = obj;
   body->parentAtBuild = obj->transform()->parent();
   body->rigidbody = &rb;
+  body->attached = &rb;
   body->rbKinematic = rb.isKinematic;
   body->kind = rb.isKinematic ? Body::Kinematic : Body::Dynamic;
   body->moving = true;
@@ -399,7 +432,7 @@ void PhysicsSystem::AddRigidBody(SceneObject* obj, Rigidbody& rb, std::vector<Co
   btRigidBody* rr = ref.rigid();
   rb.body_ = rr;
   const int group = rb.isKinematic ? kGroupMoving : kGroupDynamic;
-  AddBody(std::move(body), group, MaskFor(group));
+  AddBody(std::move(body), group);
   PlaceFromTransform(ref);
   if (!rb.isKinematic) {
     ApplyBodySettings(ref);
@@ -409,9 +442,10 @@ void PhysicsSystem::AddRigidBody(SceneObject* obj, Rigidbody& rb, std::vector<Co
   rb.pendingVelocity_ = rb.pendingAngular_ = Vector3::zero();
 }
 
-void PhysicsSystem::AddColliderBody(SceneObject* obj, Collider& c, bool moving) {
+void PhysicsSystem::AddColliderBody(SceneObject* obj, Collider& c, bool moving, Rigidbody* attached) {
   auto body = std::make_unique<Body>();
   body->owner = obj;
+  body->attached = attached;
   body->parentAtBuild = obj->transform()->parent();
   body->scale = obj->transform()->lossyScale();
   body->colliders.push_back(&c);
@@ -438,7 +472,7 @@ void PhysicsSystem::AddColliderBody(SceneObject* obj, Collider& c, bool moving) 
   const int group = body->trigger ? (body->moving ? kGroupMovingTrigger : kGroupStaticTrigger)
                                   : (body->moving ? kGroupMoving : kGroupStatic);
   Body& ref = *body;
-  AddBody(std::move(body), group, MaskFor(group));
+  AddBody(std::move(body), group);
   PlaceFromTransform(ref);
 }
 
@@ -461,6 +495,11 @@ bool PhysicsSystem::NeedsRebuild(const Body& b) const {
 
 void PhysicsSystem::Sync(bool full) {
   if (syncing_) return;
+  // Plain fields of moving bodies are compared once a frame and around every physics step, so
+  // a burst of ray casts pays nothing for the doors; with nothing else changed since the last
+  // sync, a query pays this test alone.
+  const bool checkFields = full || Time::inFixedStep || fieldsCheckedFrame_ != Time::frameCount;
+  if (!checkFields && dirty_.empty() && !TransformWatch::AnyMoved()) return;
   syncing_ = true;
   std::vector<SceneObject*> todo;
   std::unordered_set<SceneObject*> seen;
@@ -484,9 +523,6 @@ void PhysicsSystem::Sync(bool full) {
   };
   for (Transform* t : moved_)
     if (auto it = bodies_.find(t->gameObject()); it != bodies_.end()) check(it->second);
-  // Plain fields of moving bodies are compared once a frame and around every physics step, so
-  // a burst of ray casts pays nothing for the doors.
-  const bool checkFields = full || Time::inFixedStep || fieldsCheckedFrame_ != Time::frameCount;
   if (checkFields) {
     fieldsCheckedFrame_ = Time::frameCount;
     for (Body* b : moving_)
@@ -497,6 +533,7 @@ void PhysicsSystem::Sync(bool full) {
   for (SceneObject* o : todo) Rebuild(o);
 
   auto follow = [&](Body& b) {
+    if (b.layer != b.owner->layer()) ApplyLayer(b);  // a new layer queues the object too
     if (b.owner->transform()->version() == b.version) return;
     PlaceFromTransform(b);
     if (b.kind == Body::Dynamic) {
@@ -638,27 +675,20 @@ void PhysicsSystem::EndOfFrame() {
 
 namespace {
 
+// The layer mask and the trigger choice are the library's own group and mask test (RayFilter),
+// made before any shape is looked at; this only keeps what was hit.
 struct RayCallback : btCollisionWorld::RayResultCallback {
-  int layerMask = 0;
-  bool hitTriggers = false;
   struct Hit {
     Collider* collider;
+    Rigidbody* rigidbody;
     float fraction;
     Vector3 normal;
   };
-  Hit nearest{nullptr, 1, {}};
+  Hit nearest{nullptr, nullptr, 1, {}};
   std::vector<Hit>* all = nullptr;  // every collider's nearest hit, when asked
 
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    Body* b = BodyOfObject(static_cast<btCollisionObject*>(proxy->m_clientObject));
-    if (!b || b->colliders.empty()) return false;
-    if (b->trigger && !hitTriggers) return false;
-    int layer = b->owner->layer();
-    return layer >= 0 && layer <= 31 && (layerMask & (1 << layer));
-  }
-
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-    Body* b = BodyOfObject(r.m_collisionObject);
+    const Body* b = BodyOfObject(r.m_collisionObject);
     int child = -1;
     if (b->rigid() && r.m_localShapeInfo) child = r.m_localShapeInfo->m_triangleIndex;
     Collider* c = b->ColliderAt(child);
@@ -666,7 +696,7 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                      : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     if (n.length2() > 0) n.normalize();
-    const Hit hit{c, r.m_hitFraction, FromBt(n)};
+    const Hit hit{c, b->attached, r.m_hitFraction, FromBt(n)};
     m_collisionObject = r.m_collisionObject;
     if (all) {
       auto it = std::find_if(all->begin(), all->end(), [&](const Hit& h) { return h.collider == c; });
@@ -680,16 +710,19 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
   }
 };
 
-RaycastHit MakeHit(Collider* c, Vector3 origin, Vector3 dir, float distance, Vector3 normal) {
+RaycastHit MakeHit(const RayCallback::Hit& hit, Vector3 origin, Vector3 dir, float length) {
   RaycastHit h;
-  h.collider = c;
-  h.distance = distance;
-  h.point = origin + dir * distance;
-  h.normal = normal;
-  h.transform = c->transform();
-  h.rigidbody = c->attachedRigidbody();
+  h.collider = hit.collider;
+  h.distance = hit.fraction * length;
+  h.point = origin + dir * h.distance;
+  h.normal = hit.normal;
+  h.transform = hit.collider->transform();
+  h.rigidbody = hit.rigidbody;
   return h;
 }
+
+// Rays longer than this are cut where they leave the box around everything in the world.
+constexpr float kLongRay = 1000.0f;
 
 }  // namespace
 
@@ -701,30 +734,33 @@ bool PhysicsSystem::Raycast(Vector3 origin, Vector3 direction, float maxDistance
       !std::isfinite(origin.z))
     return false;
   Vector3 dir = direction / dlen;
-  // An endless ray is cut where it leaves the box around everything in the world.
-  btVector3 lo, hi;
-  broadphase_->getBroadphaseAabb(lo, hi);
-  const float reach2 = Square(MaxAbs(lo.x() - origin.x, hi.x() - origin.x)) +
-                       Square(MaxAbs(lo.y() - origin.y, hi.y() - origin.y)) +
-                       Square(MaxAbs(lo.z() - origin.z, hi.z() - origin.z));
-  float length = maxDistance * maxDistance <= reach2 ? maxDistance : std::sqrt(reach2) + 1.0f;
+  float length = maxDistance;
+  if (maxDistance > kLongRay) {
+    // An endless ray keeps its precision: it need reach no farther than the world does.
+    btVector3 lo, hi;
+    broadphase_->getBroadphaseAabb(lo, hi);
+    const float reach2 = Square(MaxAbs(lo.x() - origin.x, hi.x() - origin.x)) +
+                         Square(MaxAbs(lo.y() - origin.y, hi.y() - origin.y)) +
+                         Square(MaxAbs(lo.z() - origin.z, hi.z() - origin.z));
+    if (maxDistance * maxDistance > reach2) length = std::sqrt(reach2) + 1.0f;
+  }
 
   RayCallback cb;
-  cb.layerMask = layerMask;
-  cb.hitTriggers = triggers == QueryTriggerInteraction::Collide ||
-                   (triggers == QueryTriggerInteraction::UseGlobal && Physics::queriesHitTriggers);
+  const bool hitTriggers = triggers == QueryTriggerInteraction::Collide ||
+                           (triggers == QueryTriggerInteraction::UseGlobal && Physics::queriesHitTriggers);
+  RayFilter(layerMask, hitTriggers, cb.m_collisionFilterGroup, cb.m_collisionFilterMask);
   std::vector<RayCallback::Hit> hits;
   if (all) cb.all = &hits;
   world_->rayTest(ToBt(origin), ToBt(origin + dir * length), cb);
   if (!all) {
     if (!cb.nearest.collider) return false;
-    if (closest) *closest = MakeHit(cb.nearest.collider, origin, dir, cb.nearest.fraction * length, cb.nearest.normal);
+    if (closest) *closest = MakeHit(cb.nearest, origin, dir, length);
     return true;
   }
   if (hits.empty()) return false;
   std::sort(hits.begin(), hits.end(), [](auto& a, auto& b) { return a.fraction < b.fraction; });
-  if (closest) *closest = MakeHit(hits[0].collider, origin, dir, hits[0].fraction * length, hits[0].normal);
-  for (auto& h : hits) all->push_back(MakeHit(h.collider, origin, dir, h.fraction * length, h.normal));
+  if (closest) *closest = MakeHit(hits[0], origin, dir, length);
+  for (auto& h : hits) all->push_back(MakeHit(h, origin, dir, length));
   return true;
 }
 

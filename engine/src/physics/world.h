@@ -13,14 +13,22 @@
 
 namespace engine {
 
-// Broadphase groups. Pairs that never matter (static with static, kinematic with static)
-// are kept out of the pair cache altogether.
+// Pair groups. Pairs that never matter (static with static, kinematic with static) are kept
+// out of the pair cache altogether, by PairFilter. The library's own group and mask of each
+// object hold its ray filter instead (see PhysicsSystem::RayFilter).
 enum PhysicsGroup : int {
   kGroupStatic = 1 << 6,         // static solid colliders
   kGroupMoving = 1 << 7,         // kinematic bodies, controllers, colliders riding a moving body
   kGroupDynamic = 1 << 8,        // simulated bodies
   kGroupStaticTrigger = 1 << 9,  // triggers that nothing moves
   kGroupMovingTrigger = 1 << 10, // triggers on a moving body
+};
+
+// An object's ray mask: what kind of thing a ray meets there. Its ray group is the bit of its
+// layer, or 0 when rays pass through it (no collider).
+enum RayKind : int {
+  kRaySolid = 1 << 0,
+  kRayTrigger = 1 << 1,
 };
 
 namespace physics_detail {
@@ -46,6 +54,8 @@ struct Body {
   std::vector<Collider*> colliders;  // compound child i is colliders[i]; else one
   std::vector<ShapeKey> keys;
   Rigidbody* rigidbody = nullptr;    // Dynamic / Kinematic
+  Rigidbody* attached = nullptr;     // what a ray hit reports: this one, or a parent's
+  int layer = 0;                     // the owner's layer the ray group was made from
   bool trigger = false;
   bool moving = false;
   bool rbKinematic = false;
@@ -97,6 +107,13 @@ class PhysicsSystem : public System {
                QueryTriggerInteraction triggers, RaycastHit* closest, std::vector<RaycastHit>* all);
   CollisionFlags Move(CharacterController& cc, Vector3 displacement);
 
+  // The group and mask of a library ray callback that picks what our ray casts pick: objects
+  // on a layer of `layerMask`, triggers only when `hitTriggers`.
+  static void RayFilter(int layerMask, bool hitTriggers, int& group, int& mask) {
+    group = kRaySolid | (hitTriggers ? kRayTrigger : 0);
+    mask = layerMask;
+  }
+
   btRigidBody* BodyOf(const Rigidbody& rb);
   // The library's world, for measuring our calls against its own.
   btCollisionWorld* collisionWorld() { return world_.get(); }
@@ -114,8 +131,9 @@ class PhysicsSystem : public System {
   void Rebuild(SceneObject* obj);
   // Rebuild's two kinds of body: the rigid body's compound, and a collider of its own.
   void AddRigidBody(SceneObject* obj, Rigidbody& rb, std::vector<Collider*>& inCompound);
-  void AddColliderBody(SceneObject* obj, Collider& c, bool moving);
-  void AddBody(std::unique_ptr<Body> body, int group, int mask);
+  void AddColliderBody(SceneObject* obj, Collider& c, bool moving, Rigidbody* attached);
+  void AddBody(std::unique_ptr<Body> body, int pairGroup);
+  void ApplyLayer(Body& b);
   std::unique_ptr<btCollisionShape> MakeShape(Body& body, const Collider& c, bool inCompound);
   std::unique_ptr<btCollisionShape> MakeMeshShape(Body& body, const MeshCollider& m);
   void PlaceFromTransform(Body& b);
@@ -126,6 +144,7 @@ class PhysicsSystem : public System {
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<class TriggerAwareDispatcher> dispatcher_;
   std::unique_ptr<btDbvtBroadphase> broadphase_;
+  std::unique_ptr<btOverlapFilterCallback> pairFilter_;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
 
