@@ -42,6 +42,14 @@ std::vector<std::string> StoredTargets(const e2e::SimRun& run) {
   return out;
 }
 
+// The scenes loaded, in order.
+std::vector<std::string> Scenes(const e2e::SimRun& run) {
+  std::vector<std::string> out;
+  for (const json& e : run.events)
+    if (e["event"] == "scene") out.push_back(e["name"]);
+  return out;
+}
+
 // Ten minutes of random touches, walking and looking on every scene of the build list: no error
 // line, and in the game's own scenes every invariant held. The dev/ fixtures are checked for
 // errors only: the sandbox has a ledge to fall from on purpose. A run may end early only by the
@@ -122,18 +130,40 @@ TEST(AutopilotTest, CaughtServesTheThreeChoresThenFails) {
   }
 }
 
-// The objectives in the house's order; the escape bot stores them in that order, never one out
-// of turn.
-TEST(AutopilotTest, EscapeStoresTheObjectivesInTheirOrder) {
-  const std::vector<std::string> order = {"Target_Carpet", "Target_Door1", "Target_Vase", "Target_Meat",
-                                          "Target_Door2",  "Target_GateKey", "Target_MeatBox", "Target_MainGate"};
+// The objectives as the house's guidance lists them, in order: each "Target_" + the object's name.
+std::vector<std::string> Objectives() {
+  const char* dir = std::getenv("SNEAKOUT_CONTENT_DIR");
+  std::ifstream in(std::filesystem::path(dir ? dir : "content") / "scenes" / "GamePlay.json");
+  const json scene = json::parse(in, nullptr, false);
+  std::vector<std::string> out;
+  if (!scene.is_object()) return out;
+  for (const json& o : scene["objects"])
+    if (o.value("name", "") == "Guidance")
+      for (const json& c : o["components"])
+        if (c.value("type", "") == "TargetIndicatorManager")
+          for (const json& t : c["targets"]) {
+            const std::string path = t["ref"];
+            out.push_back("Target_" + path.substr(path.rfind('/') + 1));
+          }
+  return out;
+}
+
+// The escape, from the opening cutscene (seed 1) and from the house (seed 2): every objective
+// stored once and in order, then the gate opens onto the ending; never caught on the way.
+TEST(AutopilotTest, EscapeStoresEveryObjectiveInOrderAndReachesTheEnding) {
+  const std::vector<std::string> order = Objectives();
+  ASSERT_EQ(order.size(), 10u) << "the house's ten objectives";
   for (int seed : {1, 2}) {
-    const auto run = e2e::RunSim("--scene GamePlay --autopilot escape --seconds 240 --trace --seed " + std::to_string(seed));
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const std::string from = seed == 1 ? "" : "--scene GamePlay ";
+    const auto run = e2e::RunSim(from + "--autopilot escape --trace --seed " + std::to_string(seed));
     ASSERT_EQ(run.status, 0) << run.errors;
-    const auto stored = StoredTargets(run);
-    ASSERT_GE(stored.size(), 3u) << "seed " << seed << ": out of his room and the vase taken";
-    ASSERT_LE(stored.size(), order.size());
-    EXPECT_EQ(stored, std::vector<std::string>(order.begin(), order.begin() + stored.size())) << "seed " << seed;
+    EXPECT_EQ(StoredTargets(run), order);
+    const std::vector<std::string> scenes = Scenes(run);
+    ASSERT_FALSE(scenes.empty());
+    EXPECT_EQ(scenes.back(), "EndingCutScene") << json(scenes).dump();
+    EXPECT_EQ(std::count(scenes.begin(), scenes.end(), "GamePlay"), 1) << "never caught: " << json(scenes).dump();
+    EXPECT_NE(run.other.find("autopilot escape: result escaped"), std::string::npos) << run.other;
   }
 }
 
