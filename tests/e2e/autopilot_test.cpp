@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "e2e/sim_run.h"
+#include "support/temp_dir.h"
 
 using nlohmann::json;
 
@@ -165,6 +166,32 @@ TEST(AutopilotTest, EscapeStoresEveryObjectiveInOrderAndReachesTheEnding) {
     EXPECT_EQ(std::count(scenes.begin(), scenes.end(), "GamePlay"), 1) << "never caught: " << json(scenes).dump();
     EXPECT_NE(run.other.find("autopilot escape: result escaped"), std::string::npos) << run.other;
   }
+}
+
+// Winnable from every saved state: the escape keeps the data folder as it stood after each
+// objective; the game started again on a copy of each is still played to the ending.
+TEST(AutopilotTest, EveryStateSavedOnTheWayOutIsStillWinnable) {
+  namespace fs = std::filesystem;
+  const fs::path root = testsupport::MakeTempDir("sneakout-saves-");
+  const auto first = e2e::RunSim("--scene GamePlay --autopilot escape --seed 1 --data-dir " + (root / "data").string() +
+                                 " --save-copies " + (root / "saves").string());
+  ASSERT_EQ(first.status, 0) << first.errors;
+  ASSERT_NE(first.other.find("result escaped"), std::string::npos) << first.other;
+  std::vector<fs::path> saves;
+  for (const auto& entry : fs::directory_iterator(root / "saves")) saves.push_back(entry.path());
+  EXPECT_EQ(saves.size(), Objectives().size()) << "one saved state per objective";
+  for (const fs::path& save : saves) {
+    SCOPED_TRACE(save.filename().string());
+    const fs::path copy = root / "again";
+    fs::remove_all(copy);
+    fs::copy(save, copy, fs::copy_options::recursive);
+    const auto run = e2e::RunSim("--scene GamePlay --autopilot escape --trace --seed 1 --data-dir " + copy.string());
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const std::vector<std::string> scenes = Scenes(run);
+    EXPECT_FALSE(scenes.empty() || scenes.back() != "EndingCutScene") << json(scenes).dump();
+    EXPECT_NE(run.other.find("result escaped"), std::string::npos) << run.other;
+  }
+  fs::remove_all(root);
 }
 
 TEST(AutopilotTest, AnUnknownModeIsRefusedWithOneClearLine) {
