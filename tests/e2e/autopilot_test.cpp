@@ -92,6 +92,35 @@ TEST(AutopilotTest, TheSameSeedPlaysTheSameGame) {
   }
 }
 
+// What a run comes to, without its timing: the scenes loaded, the objectives and failed
+// attempts stored, and the result.
+std::vector<std::string> Story(const e2e::SimRun& run) {
+  std::vector<std::string> out;
+  for (const json& e : run.events) {
+    if (e["event"] == "scene") out.push_back("scene " + e["name"].get<std::string>());
+    if (e["event"] == "prefs" && e["op"] == "set") {
+      const std::string key = e["key"];
+      if (key.rfind("Target_", 0) == 0 || key == "FailedAttempts") out.push_back(key + " " + e["value"].dump());
+    }
+  }
+  const size_t at = run.other.find("result ");
+  out.push_back(at == std::string::npos ? "no result" : run.other.substr(at, run.other.find(',', at) - at));
+  return out;
+}
+
+// Frames of 1/60 s or of 1/30 s: the frames differ, the story each autopilot plays does not.
+TEST(AutopilotTest, TheStoryStaysTheSameAtAFrameTimeTwiceAsLong) {
+  for (const char* mode : {"escape --seed 1", "caught --seed 1", "wander --seed 5 --seconds 90"}) {
+    SCOPED_TRACE(mode);
+    const std::string args = std::string("--scene GamePlay --trace --autopilot ") + mode;
+    const auto a = e2e::RunSim(args + " --dt 0.016666666666666666"), b = e2e::RunSim(args + " --dt 0.03333333333333333");
+    ASSERT_EQ(a.status, 0) << a.errors;
+    ASSERT_EQ(b.status, 0) << b.errors;
+    EXPECT_EQ(Story(a), Story(b));
+    EXPECT_GT(Story(a).size(), 1u) << "a scene and a result at the least";
+  }
+}
+
 // Caught on purpose from a fresh start: each catch stores one more failed attempt and loads the
 // next chore, in order; after the third the next catch shows the failure panel, and the bot takes
 // Restart from it.
