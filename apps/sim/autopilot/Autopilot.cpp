@@ -159,9 +159,12 @@ bool Autopilot::LookAt(Vector3 point, float tolerance) {
   const bool there = std::fabs(ey) < tolerance && (std::fabs(ep) < tolerance || pitchFree_);
   sentX_ = sentY_ = 0;
   if (there) return true;
-  auto push = [](float err, float gain) {
+  // A share of the error each sixtieth of a second, whatever the frame rate: the view follows
+  // the finger with a lag, and pushing harder per frame at a higher rate makes it swing.
+  const float share = 0.12f * std::clamp(static_cast<float>(Time::deltaTime) * 60.0f, 0.25f, 2.0f);
+  auto push = [share](float err, float gain) {
     if (std::fabs(gain) < 0.02f) gain = gain < 0 ? -0.02f : 0.02f;
-    return std::clamp(0.12f * err / gain, -60.0f, 60.0f);
+    return std::clamp(share * err / gain, -60.0f, 60.0f);
   };
   sentX_ = std::round(push(ey, yawGain_));
   sentY_ = std::round(push(ep, pitchGain_));
@@ -280,11 +283,6 @@ void Autopilot::BeforeFrame() {
     Hold(false);
   }
   StepTouch();
-  if (std::getenv("SNEAKOUT_AUTOPILOT_DEBUG") && Time::frameCount % 60 == 0) {
-    if (SceneObject* h = FindObjectByPath("House/BoyRoom/Door1/Hinge")) std::fprintf(stderr, "hinge %.1f active %d\n", h->transform()->localEulerAngles().y, h->activeInHierarchy());
-    const Vector3 e = Eye();
-    std::fprintf(stderr, "t %.1f step %d eye %.2f %.2f %.2f walking %d gains %.3f %.3f sent %.0f %.0f yaw %.1f pitch %.1f\n", Now(), step_, e.x, e.y, e.z, walking_, yawGain_, pitchGain_, sentX_, sentY_, lastYaw_, lastPitch_);
-  }
   if (scene == "EndingCutScene") {
     Hold(false);
     if (mode_ != Mode::Wander) {

@@ -64,7 +64,9 @@ constexpr float kHouseX = 10.0f, kHouseZ = 7.0f;
 const Vector3 kFrontInside{0, 0, -6.2f}, kPorch{0, 0, -8.6f};
 const Vector3 kCorners[] = {{10.9f, 0, 7.9f}, {-10.9f, 0, 7.9f}, {-10.9f, 0, -7.9f}, {10.9f, 0, -7.9f}};
 
-bool InHouse(Vector3 p) { return std::fabs(p.x) < kHouseX && std::fabs(p.z) < kHouseZ; }
+// Within the outer walls or in a doorway of them; outside, he walks at least his own width off
+// the walls.
+bool InHouse(Vector3 p) { return std::fabs(p.x) < kHouseX + 0.2f && std::fabs(p.z) < kHouseZ + 0.2f; }
 
 // Does the straight line from a to b cut through the house (with a margin)?
 bool CutsHouse(Vector3 a, Vector3 b) {
