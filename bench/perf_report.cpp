@@ -366,16 +366,15 @@ int main(int argc, char** argv) {
   Report("frame of dev/MotherCycle", base, "us", "", true);
   Report("  with 1000 extra static boxes / without", clutter, "x", "< 1.05", clutter < 1.05);
 
-  // One walker's share is a small difference of two frames: taken again with the hundred each
-  // time, and the median of the ratios kept.
-  std::vector<double> walkers;
-  for (int take = 0; take < (quick ? 3 : 5); ++take) {
+  // One walker's share is a small difference of two frames (tens of nanoseconds): taken again
+  // with the hundred's, and the medians of both differences kept.
+  std::vector<double> shares, hundreds;
+  for (int take = 0; take < (quick ? 3 : 9); ++take) {
     const double empty = WalkersFrameMicros(0, frames);
-    const double one = WalkersFrameMicros(1, frames);
-    const double hundred = WalkersFrameMicros(100, frames / 4);
-    walkers.push_back((hundred - empty) / (one - empty));
+    shares.push_back(WalkersFrameMicros(1, frames) - empty);
+    hundreds.push_back(WalkersFrameMicros(100, frames / 4) - empty);
   }
-  const double walkersRatio = Median(walkers);
+  const double walkersRatio = Median(hundreds) / Median(shares);
   Report("100 walkers carrying triggers / one walker's share", walkersRatio, "x", "< 100",
          walkersRatio > 0 && walkersRatio < 100);
 
