@@ -18,6 +18,7 @@
 #include "background.h"
 #include "boot.h"
 #include "options.h"
+#include "save_copies.h"
 #include "check/ContentCheck.h"
 
 using namespace engine;
@@ -59,6 +60,8 @@ int RunSim(int argc, char** argv) {
   app.add_flag("--fresh", fresh, "Start from an empty store; the saved one is neither read nor changed");
   app.add_flag("-q,--quiet", quiet, "No summary line at the end (on standard error with --trace)");
   app.add_flag("-v,--verbose", verbose, "Print info log lines too");
+  std::string saveCopies;
+  app.add_option("--save-copies", saveCopies, "Copy the data folder to DIR/<n>-<key> after each objective is stored");
   std::string autopilotMode;
   app.add_option("--autopilot", autopilotMode, "A bot plays: escape, caught or wander (seeded by --seed)");
   CLI11_PARSE(app, argc, argv);
@@ -80,6 +83,9 @@ int RunSim(int argc, char** argv) {
     Log::AddSink([](const LogEntry& e) { Trace::Emit("log", {{"level", LogLevelName(e.level)}, {"text", e.text}}); });
   }
   game::OpenDataDirectory(dataDir, fresh);
+  sim::SaveCopies copies;
+  if (!saveCopies.empty() && fresh) return ContentFailure("--save-copies needs a data folder, not --fresh");
+  if (!copies.Open(saveCopies, engine::Prefs::DataDirectory(dataDir), error)) return ContentFailure(error);
 
   std::optional<InputScript> script;
   if (!inputFile.empty()) {
@@ -115,6 +121,7 @@ int RunSim(int argc, char** argv) {
     background.BeforeFrame(rt);
     rt.Step(static_cast<float>(dt));
     if (autopilot) invariants.AfterFrame();
+    copies.AfterFrame();
   }
   rt.NotifyQuit();
   if (autopilot && Application::isQuitRequested()) autopilot->NoteQuit();

@@ -47,7 +47,7 @@ layout(location = 7) in vec3 iNormal1;
 layout(location = 8) in vec3 iNormal2;
 layout(location = 9) in vec4 iColor;
 layout(location = 10) in vec4 iTex;    // texture offset xy, texture scale zw
-layout(location = 11) in vec4 iScale;  // the object's scale xyz, surface picture w (-1: none)
+layout(location = 11) in vec4 iScale;  // the object's scale xyz
 uniform mat4 uViewProj;
 uniform vec3 uCamera;
 uniform vec3 uSkyAmbient;
@@ -56,13 +56,10 @@ uniform vec3 uSunDir;    // the direction the sunlight travels
 uniform vec3 uSunColor;
 out vec3 vWorld;
 out vec3 vNormal;
-out vec3 vLocal;
-out vec3 vLocalNormal;
+out vec2 vUv;
 out vec4 vColor;
-out vec4 vTex;
 out vec3 vLight;      // sky, ground and sun
 out float vSunShine;  // the sun's highlight strength: none on faces turned from it
-flat out float vSurface;
 void main() {
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
   vec4 w = model * vec4(aPos, 1.0);
@@ -73,28 +70,27 @@ void main() {
   float nl = max(dot(n, -uSunDir), 0.0);
   vLight = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5) + uSunColor * nl;
   vSunShine = nl > 0.0 ? 0.2 : 0.0;
-  vLocal = aPos * iScale.xyz;  // texture units follow world units on the object's own axes
-  vLocalNormal = aNormal;
+  // Texture units follow world units on the object's own axes, across the face the corner is on.
+  vec3 local = aPos * iScale.xyz;
+  vec3 an = abs(aNormal);
+  vec2 uv = an.x > an.y && an.x > an.z ? local.zy : an.y > an.z ? local.xz : local.xy;
+  vUv = uv * iTex.zw + iTex.xy;
   vColor = iColor;
-  vTex = iTex;
-  vSurface = iScale.w;
   gl_Position = uViewProj * w;
 }
 )";
 
 // Blinn-Phong per pixel for the highlights and the room lights, compiled once for each number of
-// room lights (LIGHTS, 0 to 4) so that a software renderer runs no loop bookkeeping per pixel.
+// room lights (LIGHTS, 0 to 4), with or without a surface picture (SURFACE), so that a software
+// renderer runs no loop bookkeeping or branch per pixel.
 const char* kMeshFs = R"(
 in vec3 vWorld;
 in vec3 vNormal;
-in vec3 vLocal;
-in vec3 vLocalNormal;
+in vec2 vUv;
 in vec4 vColor;
-in vec4 vTex;
 in vec3 vLight;
 in float vSunShine;
-flat in float vSurface;
-uniform sampler2DArray uSurfaces;
+uniform sampler2D uSurface;
 uniform vec3 uCamera;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
@@ -111,11 +107,9 @@ float Shine(float c) {
 }
 void main() {
   vec4 base = vColor;
-  if (vSurface >= 0.0) {
-    vec3 an = abs(vLocalNormal);
-    vec2 uv = an.x > an.y && an.x > an.z ? vLocal.zy : an.y > an.z ? vLocal.xz : vLocal.xy;
-    base *= texture(uSurfaces, vec3(uv * vTex.zw + vTex.xy, vSurface));
-  }
+#if SURFACE
+  base *= texture(uSurface, vUv);
+#endif
   vec3 n = vNormal;  // unit at the corners, so on a flat face everywhere
   vec3 v = normalize(uCamera - vWorld);
   vec3 light = vLight;
@@ -231,8 +225,10 @@ void main() {
 
 // Room lights a frame lights with: those nearest the camera.
 constexpr int kMaxLights = 8;
-// Room lights one shape is lit by: those whose reach touches it, nearest the camera first.
+// Room lights one shape is lit by: the strongest of those that reach it.
 constexpr int kShapeLights = 4;
+// A light adding less than this to a shape's brightness where it is nearest changes no pixel.
+constexpr float kFaintLight = 1.0f / 255.0f;
 
 struct UiVertex {
   float x, y, u, v, r, g, b, a;
@@ -256,6 +252,7 @@ struct GpuMesh {
   GLsizei count = 0;  // indices
   Vector3 min, max;  // local bounds
   bool closed = false;  // a solid whose inside is never seen: its far faces are not drawn
+  bool box = false;     // the unit cube
 };
 
 struct Draw {
@@ -264,7 +261,9 @@ struct Draw {
   Color color;
   Surface surface = Surface::Plain;
   Vector2 offset, tiling{1, 1};
-  float distance = 0;  // from the camera, for the drawing order
+  float distance = 0;  // from the camera to the centre, for the order of see-through shapes
+  float nearest = 0;   // from the camera to the box, for the order of solid ones
+  int group = 0;       // the rank of its draw among the solid ones
   Bounds bounds;
   bool mirrored = false;  // a negative scale turns the shape's faces inside out
   std::array<int8_t, kShapeLights> lights{-1, -1, -1, -1};  // the frame's room lights that reach it
@@ -277,13 +276,34 @@ struct Draw {
 struct MeshProgram {
   GLuint id = 0;
   GLint viewProj = -1, camera = -1, skyAmbient = -1, groundAmbient = -1, sunDir = -1, sunColor = -1, lightPos = -1,
-        lightColor = -1, surfaces = -1;
+        lightColor = -1, surface = -1;
 };
 
 float Determinant3(const Mat4& m) {
   return m.at(0, 0) * (m.at(1, 1) * m.at(2, 2) - m.at(1, 2) * m.at(2, 1)) -
          m.at(0, 1) * (m.at(1, 0) * m.at(2, 2) - m.at(1, 2) * m.at(2, 0)) +
          m.at(0, 2) * (m.at(1, 0) * m.at(2, 1) - m.at(1, 1) * m.at(2, 0));
+}
+
+// Whether a light can fall on a face of the unit cube placed by `m` that the camera sees: a face
+// is seen from its outer side only, and lit from there only. Unsure (a flat box): yes.
+bool LightsASeenFace(const Mat4& m, Vector3 camera, Vector3 light) {
+  float det = Determinant3(m);
+  if (std::fabs(det) < 1e-9f) return true;
+  Vector3 a{m.at(0, 0), m.at(1, 0), m.at(2, 0)}, b{m.at(0, 1), m.at(1, 1), m.at(2, 1)};
+  Vector3 c{m.at(0, 2), m.at(1, 2), m.at(2, 2)};
+  Vector3 t{m.at(0, 3), m.at(1, 3), m.at(2, 3)};
+  // The point in the cube's own space, by Cramer's rule.
+  auto local = [&](Vector3 p) {
+    Vector3 q = p - t;
+    return Vector3{Vector3::Dot(q, Vector3::Cross(b, c)) / det, Vector3::Dot(a, Vector3::Cross(q, c)) / det,
+                   Vector3::Dot(a, Vector3::Cross(b, q)) / det};
+  };
+  Vector3 e = local(camera), l = local(light);
+  const float ce[] = {e.x, e.y, e.z}, cl[] = {l.x, l.y, l.z};
+  for (int k = 0; k < 3; ++k)
+    if ((ce[k] > 0.5f && cl[k] > 0.5f) || (ce[k] < -0.5f && cl[k] < -0.5f)) return true;
+  return false;
 }
 
 GLuint Compile(GLenum kind, const char* src, std::string& error) {
@@ -349,10 +369,12 @@ Color StandInColor(const engine::SceneObject& obj, Surface surface) {
 struct GlRenderer::Impl {
   bool ready = false, failed = false;
   int width = 1, height = 1;
-  std::array<MeshProgram, kShapeLights + 1> meshPrograms;  // by the number of room lights
+  // By whether the shape shows a surface picture, then by its number of room lights.
+  std::array<std::array<MeshProgram, kShapeLights + 1>, 2> meshPrograms;
   GLuint uiProgram = 0, skyProgram = 0, lineProgram = 0;
   GLuint uiVao = 0, uiVbo = 0, lineVao = 0, lineVbo = 0, skyVao = 0, instanceVbo = 0;
-  GLuint white = 0, surfaces = 0, fontTexture = 0;
+  GLuint white = 0, fontTexture = 0;
+  std::array<GLuint, static_cast<size_t>(Surface::Count)> surfaces{};
   std::map<std::string, GpuMesh> meshes;
   std::map<std::string, GLuint> textures;  // by file; 0 for files that could not be read
   std::set<std::string> warned;
@@ -381,9 +403,11 @@ struct GlRenderer::Impl {
     glDeleteBuffers(3, buffers);
     GLuint arrays[] = {uiVao, lineVao, skyVao};
     glDeleteVertexArrays(3, arrays);
-    GLuint texs[] = {white, surfaces, fontTexture};
-    glDeleteTextures(3, texs);
-    for (auto& mp : meshPrograms) glDeleteProgram(mp.id);
+    GLuint texs[] = {white, fontTexture};
+    glDeleteTextures(2, texs);
+    glDeleteTextures(static_cast<GLsizei>(surfaces.size()), surfaces.data());
+    for (auto& row : meshPrograms)
+      for (auto& mp : row) glDeleteProgram(mp.id);
     for (GLuint p : {uiProgram, skyProgram, lineProgram}) glDeleteProgram(p);
     meshes.clear();
     textures.clear();
@@ -395,14 +419,16 @@ struct GlRenderer::Impl {
 
   bool Init() {
     std::string error;
-    for (int n = 0; n <= kShapeLights && error.empty(); ++n) {
-      std::string fs = "#version 330 core\n#define LIGHTS " + std::to_string(n) + "\n" + kMeshFs;
-      MeshProgram& mp = meshPrograms[static_cast<size_t>(n)];
+    for (int n = 0; n < 2 * (kShapeLights + 1) && error.empty(); ++n) {
+      int pictured = n / (kShapeLights + 1), lightCount = n % (kShapeLights + 1);
+      std::string fs = "#version 330 core\n#define SURFACE " + std::to_string(pictured) + "\n#define LIGHTS " +
+                       std::to_string(lightCount) + "\n" + kMeshFs;
+      MeshProgram& mp = meshPrograms[static_cast<size_t>(pictured)][static_cast<size_t>(lightCount)];
       mp.id = Link(kMeshVs, fs.c_str(), error);
       auto u = [&](const char* name) { return glGetUniformLocation(mp.id, name); };
       mp.viewProj = u("uViewProj"), mp.camera = u("uCamera"), mp.skyAmbient = u("uSkyAmbient");
       mp.groundAmbient = u("uGroundAmbient"), mp.sunDir = u("uSunDir"), mp.sunColor = u("uSunColor");
-      mp.lightPos = u("uLightPos"), mp.lightColor = u("uLightColor"), mp.surfaces = u("uSurfaces");
+      mp.lightPos = u("uLightPos"), mp.lightColor = u("uLightColor"), mp.surface = u("uSurface");
     }
     if (error.empty()) uiProgram = Link(kUiVs, kUiFs, error);
     if (uiProgram) skyProgram = Link(kSkyVs, kSkyFs, error);
@@ -443,20 +469,20 @@ struct GlRenderer::Impl {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
-    // The surface pictures, one layer each, mipmapped so distant floors do not shimmer.
-    const int size = 256, layers = static_cast<int>(Surface::Count);
-    glGenTextures(1, &surfaces);
-    glBindTexture(GL_TEXTURE_2D_ARRAY, surfaces);
-    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, size, size, layers, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    for (int l = 0; l < layers; ++l) {
+    // The surface pictures, mipmapped so distant floors do not shimmer; a plain 2D texture each,
+    // which a software renderer samples faster than the layers of an array.
+    const int size = 256;
+    glGenTextures(static_cast<GLsizei>(surfaces.size()), surfaces.data());
+    for (size_t l = 0; l < surfaces.size(); ++l) {
       auto pixels = MakeSurface(static_cast<Surface>(l), size);
-      glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, l, size, size, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+      glBindTexture(GL_TEXTURE_2D, surfaces[l]);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+      glGenerateMipmap(GL_TEXTURE_2D);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     }
-    glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
 
     std::string fontError;
     font = Font::LoadDefault(fontError);
@@ -538,7 +564,9 @@ struct GlRenderer::Impl {
     auto verts = meshes::ByName(name);
     if (verts.empty()) return nullptr;
     // Planes and quads are seen from both sides; the other shapes are solids.
-    return Upload(name, verts, name != "Plane" && name != "Quad");
+    const GpuMesh* m = Upload(name, verts, name != "Plane" && name != "Quad");
+    meshes[name].box = name == "Cube";
+    return m;
   }
 
   const GpuMesh* CapsuleMesh(float radius, float height) {
@@ -622,7 +650,6 @@ struct GlRenderer::Impl {
     for (int c = 0; c < 3; ++c)
       in.scale[c] = std::sqrt(d.model.at(0, c) * d.model.at(0, c) + d.model.at(1, c) * d.model.at(1, c) +
                               d.model.at(2, c) * d.model.at(2, c));
-    in.scale[3] = static_cast<float>(static_cast<int>(d.surface));
     return in;
   }
 
@@ -665,19 +692,26 @@ struct GlRenderer::Impl {
     }
     stats.lights = static_cast<int>(n);
     Color sky = Color::Lerp(background, {0.55f, 0.5f, 0.62f}, 0.5f);
-    for (const MeshProgram& mp : meshPrograms) {
-      glUseProgram(mp.id);
-      glUniform3f(mp.skyAmbient, sky.r * 0.7f, sky.g * 0.7f, sky.b * 0.7f);
-      glUniform3f(mp.groundAmbient, 0.24f, 0.2f, 0.18f);
-      glUniform3f(mp.sunDir, sunDir.x, sunDir.y, sunDir.z);
-      glUniform3f(mp.sunColor, sunColor.r * sunStrength, sunColor.g * sunStrength, sunColor.b * sunStrength);
-    }
+    for (const auto& row : meshPrograms)
+      for (const MeshProgram& mp : row) {
+        glUseProgram(mp.id);
+        glUniform3f(mp.skyAmbient, sky.r * 0.7f, sky.g * 0.7f, sky.b * 0.7f);
+        glUniform3f(mp.groundAmbient, 0.24f, 0.2f, 0.18f);
+        glUniform3f(mp.sunDir, sunDir.x, sunDir.y, sunDir.z);
+        glUniform3f(mp.sunColor, sunColor.r * sunStrength, sunColor.g * sunStrength, sunColor.b * sunStrength);
+      }
   }
 
   // The program for the draw's number of room lights, with those lights' places and colours.
   void UseMeshProgram(const Draw& d) {
-    const MeshProgram& mp = meshPrograms[static_cast<size_t>(d.LightCount())];
+    bool pictured = d.surface != Surface::Plain;
+    const MeshProgram& mp = meshPrograms[pictured ? 1 : 0][static_cast<size_t>(d.LightCount())];
     glUseProgram(mp.id);
+    if (pictured) {
+      glActiveTexture(GL_TEXTURE1);
+      glBindTexture(GL_TEXTURE_2D, surfaces[static_cast<size_t>(d.surface)]);
+      glActiveTexture(GL_TEXTURE0);
+    }
     float pos[kShapeLights * 4], color[kShapeLights * 3];
     int k = 0;
     for (; k < d.LightCount(); ++k) {
@@ -790,6 +824,11 @@ struct GlRenderer::Impl {
                                  if (!d.mesh) return true;
                                  d.bounds = WorldBounds(d.model, d.mesh->min, d.mesh->max);
                                  d.distance = Vector3::Distance(d.bounds.center, cp);
+                                 Vector3 q = cp - d.bounds.center;
+                                 Vector3 out{std::max(std::fabs(q.x) - d.bounds.extents.x, 0.0f),
+                                             std::max(std::fabs(q.y) - d.bounds.extents.y, 0.0f),
+                                             std::max(std::fabs(q.z) - d.bounds.extents.z, 0.0f)};
+                                 d.nearest = out.magnitude();
                                  d.mirrored = Determinant3(d.model) < 0;
                                  return !frustum.Sees(d.bounds);
                                }),
@@ -802,36 +841,54 @@ struct GlRenderer::Impl {
     Vector3 sunDir;
     Color sunColor;
     SetLights(lights, cp, bg, sunDir, sunColor);
-    for (const MeshProgram& mp : meshPrograms) {
-      glUseProgram(mp.id);
-      glUniformMatrix4fv(mp.viewProj, 1, GL_FALSE, vp.m.data());
-      glUniform3f(mp.camera, cp.x, cp.y, cp.z);
-      glUniform1i(mp.surfaces, 1);
-    }
-    // Only the lights whose reach touches the shape's box are worked out for its pixels.
+    for (const auto& row : meshPrograms)
+      for (const MeshProgram& mp : row) {
+        glUseProgram(mp.id);
+        glUniformMatrix4fv(mp.viewProj, 1, GL_FALSE, vp.m.data());
+        glUniform3f(mp.camera, cp.x, cp.y, cp.z);
+        glUniform1i(mp.surface, 1);
+      }
+    // Only the lights that reach the shape are worked out for its pixels, the strongest there
+    // first: not those out of range of its box, nor those too faint to change a pixel, nor, for
+    // a box, those behind every face the camera sees (a lamp in the next room, seen on a wall).
+    std::vector<std::pair<float, int8_t>> reaching;
     for (Draw& d : draws) {
-      size_t k = 0;
-      for (size_t l = 0; l < lightSpheres.size() && k < kShapeLights; ++l) {
+      reaching.clear();
+      for (size_t l = 0; l < lightSpheres.size(); ++l) {
         const auto& [p, r] = lightSpheres[l];
         Vector3 q = p - d.bounds.center;
         float dx = std::max(std::fabs(q.x) - d.bounds.extents.x, 0.0f);
         float dy = std::max(std::fabs(q.y) - d.bounds.extents.y, 0.0f);
         float dz = std::max(std::fabs(q.z) - d.bounds.extents.z, 0.0f);
-        if (dx * dx + dy * dy + dz * dz < r * r) d.lights[k++] = static_cast<int8_t>(l);
+        float near = std::sqrt(dx * dx + dy * dy + dz * dz);
+        if (near >= r) continue;
+        float fall = 1 - near / r;
+        float most = std::max({lightColor[l * 3], lightColor[l * 3 + 1], lightColor[l * 3 + 2]}) * fall * fall;
+        if (most < kFaintLight) continue;
+        if (d.mesh->box && !LightsASeenFace(d.model, cp, p)) continue;
+        reaching.emplace_back(most, static_cast<int8_t>(l));
       }
+      std::sort(reaching.begin(), reaching.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+      if (reaching.size() > kShapeLights) reaching.resize(kShapeLights);
+      // In the frame's order, so shapes lit by the same lights share a draw.
+      std::sort(reaching.begin(), reaching.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+      for (size_t k = 0; k < reaching.size(); ++k) d.lights[k] = reaching[k].second;
     }
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D_ARRAY, surfaces);
-    glActiveTexture(GL_TEXTURE0);
 
-    // Opaque shapes grouped by mesh and room lights, near to far within a group so hidden pixels
-    // are skipped early; see-through ones after, far to near, one at a time over what is behind them.
+    // Solid shapes drawn near to far, so that the pixels they hide are skipped before shading,
+    // one draw for those sharing mesh, surface and room lights, the draw of the nearest first;
+    // see-through ones after, far to near, one at a time over what is behind them.
     auto clear = std::stable_partition(draws.begin(), draws.end(), [](const Draw& d) { return d.color.a >= 1.0f; });
-    std::sort(draws.begin(), clear, [](const Draw& a, const Draw& b) {
-      if (a.mesh != b.mesh) return a.mesh < b.mesh;
-      if (a.mirrored != b.mirrored) return b.mirrored;
-      return a.lights != b.lights ? a.lights < b.lights : a.distance < b.distance;
-    });
+    std::sort(draws.begin(), clear, [](const Draw& a, const Draw& b) { return a.nearest < b.nearest; });
+    auto sameDraw = [](const Draw& a, const Draw& b) {
+      return a.mesh == b.mesh && a.mirrored == b.mirrored && a.surface == b.surface && a.lights == b.lights;
+    };
+    int groups = 0;
+    for (auto it = draws.begin(); it != clear; ++it) {
+      auto first = std::find_if(draws.begin(), it, [&](const Draw& o) { return sameDraw(o, *it); });
+      it->group = first == it ? groups++ : first->group;
+    }
+    std::stable_sort(draws.begin(), clear, [](const Draw& a, const Draw& b) { return a.group < b.group; });
     std::sort(clear, draws.end(), [](const Draw& a, const Draw& b) { return a.distance > b.distance; });
     instances.clear();
     instances.reserve(draws.size());
@@ -844,9 +901,7 @@ struct GlRenderer::Impl {
     for (size_t i = 0; i < draws.size();) {
       size_t j = i + 1;
       if (i < opaque)
-        while (j < opaque && draws[j].mesh == draws[i].mesh && draws[j].mirrored == draws[i].mirrored &&
-               draws[j].lights == draws[i].lights)
-          ++j;
+        while (j < opaque && draws[j].group == draws[i].group) ++j;
       if (i == opaque) {
         // The sky after the solid shapes, so it costs only the pixels nothing covers, and before
         // the see-through ones, which it would hide.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "e2e/sim_run.h"
+#include "support/temp_dir.h"
 
 using nlohmann::json;
 
@@ -39,6 +40,14 @@ std::vector<std::string> StoredTargets(const e2e::SimRun& run) {
   for (const json& e : run.events)
     if (e["event"] == "prefs" && e["op"] == "set" && e["key"].get<std::string>().rfind("Target_", 0) == 0)
       out.push_back(e["key"]);
+  return out;
+}
+
+// The scenes loaded, in order.
+std::vector<std::string> Scenes(const e2e::SimRun& run) {
+  std::vector<std::string> out;
+  for (const json& e : run.events)
+    if (e["event"] == "scene") out.push_back(e["name"]);
   return out;
 }
 
@@ -83,6 +92,35 @@ TEST(AutopilotTest, TheSameSeedPlaysTheSameGame) {
   }
 }
 
+// What a run comes to, without its timing: the scenes loaded, the objectives and failed
+// attempts stored, and the result.
+std::vector<std::string> Story(const e2e::SimRun& run) {
+  std::vector<std::string> out;
+  for (const json& e : run.events) {
+    if (e["event"] == "scene") out.push_back("scene " + e["name"].get<std::string>());
+    if (e["event"] == "prefs" && e["op"] == "set") {
+      const std::string key = e["key"];
+      if (key.rfind("Target_", 0) == 0 || key == "FailedAttempts") out.push_back(key + " " + e["value"].dump());
+    }
+  }
+  const size_t at = run.other.find("result ");
+  out.push_back(at == std::string::npos ? "no result" : run.other.substr(at, run.other.find(',', at) - at));
+  return out;
+}
+
+// Frames of 1/60 s or of 1/30 s: the frames differ, the story each autopilot plays does not.
+TEST(AutopilotTest, TheStoryStaysTheSameAtAFrameTimeTwiceAsLong) {
+  for (const char* mode : {"escape --seed 1", "caught --seed 1", "wander --seed 5 --seconds 90"}) {
+    SCOPED_TRACE(mode);
+    const std::string args = std::string("--scene GamePlay --trace --autopilot ") + mode;
+    const auto a = e2e::RunSim(args + " --dt 0.016666666666666666"), b = e2e::RunSim(args + " --dt 0.03333333333333333");
+    ASSERT_EQ(a.status, 0) << a.errors;
+    ASSERT_EQ(b.status, 0) << b.errors;
+    EXPECT_EQ(Story(a), Story(b));
+    EXPECT_GT(Story(a).size(), 1u) << "a scene and a result at the least";
+  }
+}
+
 // Caught on purpose from a fresh start: each catch stores one more failed attempt and loads the
 // next chore, in order; after the third the next catch shows the failure panel, and the bot takes
 // Restart from it.
@@ -122,19 +160,67 @@ TEST(AutopilotTest, CaughtServesTheThreeChoresThenFails) {
   }
 }
 
-// The objectives in the house's order; the escape bot stores them in that order, never one out
-// of turn.
-TEST(AutopilotTest, EscapeStoresTheObjectivesInTheirOrder) {
-  const std::vector<std::string> order = {"Target_Carpet", "Target_Door1", "Target_Vase", "Target_Meat",
-                                          "Target_Door2",  "Target_GateKey", "Target_MeatBox", "Target_MainGate"};
+// The objectives as the house's guidance lists them, in order: each "Target_" + the object's name.
+std::vector<std::string> Objectives() {
+  const char* dir = std::getenv("SNEAKOUT_CONTENT_DIR");
+  std::ifstream in(std::filesystem::path(dir ? dir : "content") / "scenes" / "GamePlay.json");
+  const json scene = json::parse(in, nullptr, false);
+  std::vector<std::string> out;
+  if (!scene.is_object()) return out;
+  for (const json& o : scene["objects"])
+    if (o.value("name", "") == "Guidance")
+      for (const json& c : o["components"])
+        if (c.value("type", "") == "TargetIndicatorManager")
+          for (const json& t : c["targets"]) {
+            const std::string path = t["ref"];
+            out.push_back("Target_" + path.substr(path.rfind('/') + 1));
+          }
+  return out;
+}
+
+// The escape, from the opening cutscene (seed 1) and from the house (seed 2): every objective
+// stored once and in order, then the gate opens onto the ending; never caught on the way.
+TEST(AutopilotTest, EscapeStoresEveryObjectiveInOrderAndReachesTheEnding) {
+  const std::vector<std::string> order = Objectives();
+  ASSERT_EQ(order.size(), 10u) << "the house's ten objectives";
   for (int seed : {1, 2}) {
-    const auto run = e2e::RunSim("--scene GamePlay --autopilot escape --seconds 240 --trace --seed " + std::to_string(seed));
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const std::string from = seed == 1 ? "" : "--scene GamePlay ";
+    const auto run = e2e::RunSim(from + "--autopilot escape --trace --seed " + std::to_string(seed));
     ASSERT_EQ(run.status, 0) << run.errors;
-    const auto stored = StoredTargets(run);
-    ASSERT_GE(stored.size(), 3u) << "seed " << seed << ": out of his room and the vase taken";
-    ASSERT_LE(stored.size(), order.size());
-    EXPECT_EQ(stored, std::vector<std::string>(order.begin(), order.begin() + stored.size())) << "seed " << seed;
+    EXPECT_EQ(StoredTargets(run), order);
+    const std::vector<std::string> scenes = Scenes(run);
+    ASSERT_FALSE(scenes.empty());
+    EXPECT_EQ(scenes.back(), "EndingCutScene") << json(scenes).dump();
+    EXPECT_EQ(std::count(scenes.begin(), scenes.end(), "GamePlay"), 1) << "never caught: " << json(scenes).dump();
+    EXPECT_NE(run.other.find("autopilot escape: result escaped"), std::string::npos) << run.other;
   }
+}
+
+// Winnable from every saved state: the escape keeps the data folder as it stood after each
+// objective; the game started again on a copy of each is still played to the ending.
+TEST(AutopilotTest, EveryStateSavedOnTheWayOutIsStillWinnable) {
+  namespace fs = std::filesystem;
+  const fs::path root = testsupport::MakeTempDir("sneakout-saves-");
+  const auto first = e2e::RunSim("--scene GamePlay --autopilot escape --seed 1 --data-dir " + (root / "data").string() +
+                                 " --save-copies " + (root / "saves").string());
+  ASSERT_EQ(first.status, 0) << first.errors;
+  ASSERT_NE(first.other.find("result escaped"), std::string::npos) << first.other;
+  std::vector<fs::path> saves;
+  for (const auto& entry : fs::directory_iterator(root / "saves")) saves.push_back(entry.path());
+  EXPECT_EQ(saves.size(), Objectives().size()) << "one saved state per objective";
+  for (const fs::path& save : saves) {
+    SCOPED_TRACE(save.filename().string());
+    const fs::path copy = root / "again";
+    fs::remove_all(copy);
+    fs::copy(save, copy, fs::copy_options::recursive);
+    const auto run = e2e::RunSim("--scene GamePlay --autopilot escape --trace --seed 1 --data-dir " + copy.string());
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const std::vector<std::string> scenes = Scenes(run);
+    EXPECT_FALSE(scenes.empty() || scenes.back() != "EndingCutScene") << json(scenes).dump();
+    EXPECT_NE(run.other.find("result escaped"), std::string::npos) << run.other;
+  }
+  fs::remove_all(root);
 }
 
 TEST(AutopilotTest, AnUnknownModeIsRefusedWithOneClearLine) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "e2e/sim_run.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -28,9 +29,7 @@ std::string Nested(int depth, const std::string& open, const std::string& inner,
 class BadContent : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("sneakout-bad-" + std::to_string(::getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
+    root_ = testsupport::MakeTempDir("sneakout-bad-");
     fs::create_directories(root_ / "scenes");
     fs::create_directories(root_ / "prefabs" / "t");
     const fs::path real = SNEAKOUT_CONTENT;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "e2e/sim_run.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -63,12 +64,7 @@ const char* const kBellOnTheWall = R"(, {"name": "Bell", "tag": "DoorBell", "lay
 class ContentCheckTest : public ::testing::TestWithParam<Fault> {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("sneakout-check-" + std::to_string(getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    for (char& c : dir_name_ = dir_.filename().string())
-      if (c == '/') c = '_';
-    dir_ = dir_.parent_path() / dir_name_;
-    fs::remove_all(dir_);
+    dir_ = testsupport::MakeTempDir("sneakout-check-");
     fs::create_directories(dir_ / "scenes");
     fs::create_directories(dir_ / "audio");
     fs::copy_file(RealContent() / "project.json", dir_ / "project.json");
@@ -81,7 +77,6 @@ class ContentCheckTest : public ::testing::TestWithParam<Fault> {
     return e2e::RunSim("--check --content " + dir_.string());
   }
   fs::path dir_;
-  std::string dir_name_;
 };
 
 TEST_F(ContentCheckTest, TheSoundHousePasses) {

@@ -13,12 +13,8 @@
 
 namespace {
 
+using e2e::ContentFile;
 using e2e::RunSim;
-
-std::string ContentFile(const std::string& relative) {
-  const char* root = std::getenv("SNEAKOUT_CONTENT_DIR");
-  return ((root ? std::filesystem::path(root) : std::filesystem::path("content")) / relative).string();
-}
 
 TEST(SimCliTest, BadValuesAreRefusedWithTheOptionNamedFirst) {
   struct Case {
@@ -65,8 +61,7 @@ TEST(SimCliTest, ARunEndsWithAOneLineSummaryUnlessQuiet) {
 }
 
 TEST(SimCliTest, FreshStartsFromAnEmptyStoreAndLeavesTheSavedOneAsItWas) {
-  const auto dir = std::filesystem::temp_directory_path() / ("sneakout-sim-fresh-" + std::to_string(getpid()));
-  std::filesystem::remove_all(dir);
+  const auto dir = testsupport::MakeTempDir("sneakout-sim-fresh-");
   const std::string run = "--scene dev/PlayerSandbox --input " + ContentFile("scenes/dev/PlayerSandbox.input.jsonl") +
                           " --frames 120 --trace --data-dir " + dir.string();
   auto tutorialStored = [](const e2e::SimRun& r) {

@@ -23,8 +23,7 @@ TEST(SimTest, AllShippedContentPassesTheChecks) {
 }
 
 TEST(SimTest, BrokenSceneFileIsOneClearLineAndExitTwo) {
-  auto dir = std::filesystem::temp_directory_path() / ("sneakout-sim-test-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
+  auto dir = testsupport::MakeTempDir("sneakout-sim-test-");
   auto file = dir / "broken.json";
   std::ofstream(file) << R"({"objects": [{"name": "A", "components": [{"type": "NoSuchThing"}]}]})";
   auto r = RunSim("--scene " + file.string() + " --frames 1");

@@ -14,6 +14,7 @@
 #include "engine/services_config.h"
 #include "engine/testing.h"
 #include "support/loopback_http.h"
+#include "support/temp_dir.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -119,7 +120,8 @@ TEST(ServicesConfigTest, OnlyHttpUrlsOfThisMachineCount) {
 }
 
 TEST(ServicesConfigTest, AFileWithAnErrorNamesItselfAndKeepsTheConfigurationInForce) {
-  fs::path file = fs::temp_directory_path() / ("sneakout-bad-services-" + std::to_string(::getpid()) + ".json");
+  const fs::path dir = testsupport::MakeTempDir("sneakout-bad-services-");
+  const fs::path file = dir / "services.json";
   std::ofstream(file) << R"({"direct": {"units": {"A": {"fill": "yes"}}}})";
   std::string error;
   Services::Reset();
@@ -129,7 +131,7 @@ TEST(ServicesConfigTest, AFileWithAnErrorNamesItselfAndKeepsTheConfigurationInFo
   EXPECT_NE(error.find("$.direct.units.A.fill"), std::string::npos) << error;
   EXPECT_FALSE(Services::ConfigureFromFile(file.string() + ".missing", error));
   EXPECT_NE(error.find("cannot be read"), std::string::npos) << error;
-  fs::remove(file);
+  fs::remove_all(dir);
   Services::Reset();
 }
 
@@ -280,17 +282,20 @@ class RemoteValuesTest : public SimulatorTest {
   }
   double MinTimer() { return Services::RemoteConfig().GetValue("minTimer").DoubleValue(); }
 
+  // In a folder of the test's own: other checkouts may run the same tests at the same time.
+  fs::path PathOf(const std::string& name) {
+    if (dir.empty()) dir = testsupport::MakeTempDir("sneakout-remote-");
+    return dir / name;
+  }
   fs::path WriteFile(const std::string& name, const std::string& text) {
-    // Per process: other checkouts may run the same tests at the same time.
-    fs::path file = fs::temp_directory_path() / (std::to_string(::getpid()) + "-" + name);
+    fs::path file = PathOf(name);
     std::ofstream(file) << text;
-    files.push_back(file);
     return file;
   }
   void TearDown() override {
-    for (auto& f : files) fs::remove(f);
+    if (!dir.empty()) fs::remove_all(dir);
   }
-  std::vector<fs::path> files;
+  fs::path dir;
 };
 
 TEST_F(RemoteValuesTest, FetchedValuesCountOnlyOnceActivated) {
@@ -310,6 +315,7 @@ TEST_F(RemoteValuesTest, FetchedValuesCountOnlyOnceActivated) {
 }
 
 TEST_F(RemoteValuesTest, FileSourcesThatFailKeepTheDefaults) {
+  const std::string deep = R"({"minTimer": 42, "x": )" + std::string(200, '[') + std::string(200, ']') + "}";
   struct Case {
     const char* name;
     const char* text;  // null: no file
@@ -322,11 +328,12 @@ TEST_F(RemoteValuesTest, FileSourcesThatFailKeepTheDefaults) {
       {"malformed", R"({"minTimer": )", true, 20},
       {"not an object", R"([42])", true, 20},
       {"NaN as text", R"({"minTimer": "NaN"})", false, std::nan("")},
+      {"nested past the depth cap", deep.c_str(), true, 20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Services::Reset();
-    fs::path file = fs::temp_directory_path() / (std::to_string(::getpid()) + "-sneakout-remote-case.json");
+    fs::path file = PathOf("sneakout-remote-case.json");
     fs::remove(file);
     if (c.text) file = WriteFile("sneakout-remote-case.json", c.text);
     ServicesConfig config;

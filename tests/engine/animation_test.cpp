@@ -16,6 +16,7 @@
 #include "engine/content.h"
 #include "engine/testing.h"
 #include "engine/time.h"
+#include "support/temp_dir.h"
 
 namespace engine {
 namespace {
@@ -441,7 +442,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class AnimationContentTest : public ::testing::Test {
  protected:
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("sneakout_anim_" + std::to_string(::getpid()));
+  std::filesystem::path dir = testsupport::MakeTempDir("sneakout_anim_");
   testing::World world;
 
   void SetUp() override {

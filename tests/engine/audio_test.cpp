@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "engine/testing.h"
+#include "support/temp_dir.h"
 
 namespace engine {
 namespace {
@@ -18,9 +19,7 @@ using testing::World;
 class AudioTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("sneakout_audio_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(root_);
+    root_ = testsupport::MakeTempDir("sneakout_audio_");
     fs::create_directories(root_ / "audio");
     Content::SetRoot(root_);
     AssetDatabase::Clear();

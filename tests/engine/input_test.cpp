@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "support/temp_dir.h"
 
 namespace engine {
 namespace {
@@ -319,17 +320,16 @@ TEST_F(InputTest, UnknownAxisGivesZeroAndOneErrorNamingIt) {
 class InputScriptTest : public InputTest {
  protected:
   std::string Write(const std::string& text) {
-    path_ = (std::filesystem::temp_directory_path() /
-             ("input_test_" + std::to_string(::getpid()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".jsonl"))
-                .string();
+    if (dir_.empty()) dir_ = testsupport::MakeTempDir("input_test_");
+    path_ = (dir_ / "script.jsonl").string();
     std::ofstream(path_, std::ios::binary) << text;
     return path_;
   }
   void TearDown() override {
-    if (!path_.empty()) std::filesystem::remove(path_);
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
     InputTest::TearDown();
   }
+  std::filesystem::path dir_;
   std::string path_;
 };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/navigation.h"
+#include "support/temp_dir.h"
 
 namespace engine {
 namespace {
@@ -29,10 +30,8 @@ std::vector<Vector3> Corners(Vector3 from, Vector3 to) {
 
 class NavMeshCacheTest : public ::testing::Test {
  protected:
-  fs::path dir = fs::temp_directory_path() / ("navmesh-cache-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::path dir = testsupport::MakeTempDir("navmesh-cache-test-");
   void SetUp() override {
-    fs::remove_all(dir);
     NavMesh::SetCacheFolder("");
     NavMesh::ForgetCachedMeshes(false);
   }

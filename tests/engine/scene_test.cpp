@@ -11,6 +11,7 @@
 #include "engine/routine.h"
 #include "engine/scene.h"
 #include "engine/testing.h"
+#include "support/temp_dir.h"
 
 using namespace engine;
 
@@ -45,9 +46,7 @@ class SceneTest : public ::testing::Test {
   void SetUp() override {
     ComponentRegistry::Global().Register<Holder>("Holder");
     Holder::woke.clear();
-    dir = std::filesystem::temp_directory_path() /
-          ("sneakout-scene-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = testsupport::MakeTempDir("sneakout-scene-test-");
     std::filesystem::create_directories(dir / "prefabs");
     std::filesystem::create_directories(dir / "scenes");
     Write("prefabs/Guard.json", R"({"name": "Guard", "tag": "Enemy",

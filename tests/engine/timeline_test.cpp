@@ -14,6 +14,7 @@
 #include "engine/testing.h"
 #include "engine/time.h"
 #include "engine/ui.h"
+#include "support/temp_dir.h"
 
 namespace engine {
 namespace {
@@ -288,8 +289,7 @@ TEST_F(TimelineTest, StoppedListenersMayStopOrReplayWithoutASecondNotice) {
 
 class TimelineContentTest : public ::testing::Test {
  protected:
-  std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("sneakout_timeline_" + std::to_string(::getpid()));
+  std::filesystem::path dir = testsupport::MakeTempDir("sneakout_timeline_");
   testing::World world;
 
   void SetUp() override {

@@ -8,6 +8,7 @@
 #include "engine/content.h"
 #include "engine/testing.h"
 #include "engine/ui.h"
+#include "support/temp_dir.h"
 
 namespace engine {
 namespace {
@@ -50,8 +51,7 @@ class SpriteTest : public ::testing::Test {
   void SetUp() override {
     // The registry puts the "sprites/" loader in place when it is first used.
     ComponentRegistry::Global();
-    root = fs::temp_directory_path() / ("ui_sprite_test_" + std::to_string(::getpid()));
-    fs::remove_all(root);
+    root = testsupport::MakeTempDir("ui_sprite_test_");
     fs::create_directories(root / "sprites");
     Content::SetRoot(root);
     AssetDatabase::Clear();

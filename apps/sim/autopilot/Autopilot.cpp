@@ -1,6 +1,7 @@
 #include "autopilot/Autopilot.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "engine/scene.h"
 #include "engine/time.h"
 #include "engine/ui.h"
+#include "autopilot/Seen.h"
 
 using namespace engine;
 
@@ -22,23 +24,7 @@ namespace {
 
 constexpr float kRad = 3.14159265358979f / 180.0f;
 
-SceneObject* Visible(const std::string& path) {
-  SceneObject* o = FindObjectByPath(path);
-  return o && o->activeInHierarchy() ? o : nullptr;
-}
-
-float Now() { return static_cast<float>(Time::time); }
-
-float Flat(Vector3 a, Vector3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
-
-float WrapDegrees(float d) {
-  while (d > 180) d -= 360;
-  while (d < -180) d += 360;
-  return d;
-}
-
-// The held item's button in the inventory strip ("Key_<id>").
-std::string ItemButton(int id) { return "Inventory/Strip/Key_" + std::to_string(id); }
+using namespace seen;
 
 }  // namespace
 
@@ -63,6 +49,7 @@ std::string Autopilot::Summary() const {
 
 void Autopilot::TapScreen(Vector2 at) {
   ReleaseLook();
+  ReleaseRun();
   touchPath_ = {at, at};
   touchIndex_ = 0;
   touchFrames_ = 2;
@@ -90,12 +77,13 @@ void Autopilot::Drag(Vector2 from, Vector2 to, int frames) {
   touchIndex_ = 0;
   touchFrames_ = static_cast<int>(touchPath_.size());
   ReleaseLook();
+  ReleaseRun();
 }
 
 void Autopilot::StepTouch() {
   if (touchFrames_ <= 0) return;
   // The look finger's last frame would still be the first touch the game reads.
-  if (touchIndex_ == 0 && Time::frameCount < lookReleased_ + 2) return;
+  if (touchIndex_ == 0 && Time::frameCount < std::max(lookReleased_, fingerLifted_) + 2) return;
   const size_t i = static_cast<size_t>(touchIndex_++);
   if (i == 0) ScriptedInput::TouchBegin(0, touchPath_[i]);
   else if (i + 1 == touchPath_.size()) ScriptedInput::TouchEnd(0, touchPath_[i]);
@@ -103,9 +91,37 @@ void Autopilot::StepTouch() {
   --touchFrames_;
 }
 
-void Autopilot::Hold(bool walk) {
+// Walking is the stick pushed forward; running is a second finger held on the run field
+// above it, as on the phone. Never while a tap or a drag is in flight: the world reads the
+// first finger on the screen.
+void Autopilot::Hold(bool walk, bool run) {
   if (walk != walking_) (walk ? ScriptedInput::KeyDown(KeyCode::W) : ScriptedInput::KeyUp(KeyCode::W));
   walking_ = walk;
+  run = run && walk && !TouchBusy();
+  SceneObject* field = run ? Visible("ControlCanvas/Controls/RunField") : nullptr;
+  auto* rect = field ? field->GetComponent<RectTransform>() : nullptr;
+  if (!rect) return ReleaseRun();
+  if (running_) return;
+  std::array<Vector3, 4> c;
+  rect->GetWorldCorners(c);
+  ScriptedInput::TouchBegin(2, {(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2});
+  running_ = true;
+}
+
+void Autopilot::ReleaseRun() {
+  if (!running_) return;
+  // Lifted where it went down: a tap on a button that is not one.
+  SceneObject* field = Visible("ControlCanvas/Controls/RunField");
+  auto* rect = field ? field->GetComponent<RectTransform>() : nullptr;
+  Vector2 at{0, 0};
+  if (rect) {
+    std::array<Vector3, 4> c;
+    rect->GetWorldCorners(c);
+    at = {(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
+  }
+  ScriptedInput::TouchEnd(2, at);
+  running_ = false;
+  fingerLifted_ = Time::frameCount;
 }
 
 Vector3 Autopilot::Eye() const {
@@ -143,9 +159,12 @@ bool Autopilot::LookAt(Vector3 point, float tolerance) {
   const bool there = std::fabs(ey) < tolerance && (std::fabs(ep) < tolerance || pitchFree_);
   sentX_ = sentY_ = 0;
   if (there) return true;
-  auto push = [](float err, float gain) {
+  // A share of the error each sixtieth of a second, whatever the frame rate: the view follows
+  // the finger with a lag, and pushing harder per frame at a higher rate makes it swing.
+  const float share = 0.12f * std::clamp(static_cast<float>(Time::deltaTime) * 60.0f, 0.25f, 2.0f);
+  auto push = [share](float err, float gain) {
     if (std::fabs(gain) < 0.02f) gain = gain < 0 ? -0.02f : 0.02f;
-    return std::clamp(0.12f * err / gain, -60.0f, 60.0f);
+    return std::clamp(share * err / gain, -60.0f, 60.0f);
   };
   sentX_ = std::round(push(ey, yawGain_));
   sentY_ = std::round(push(ep, pitchGain_));
@@ -178,14 +197,17 @@ bool Autopilot::WalkTo(Vector3 target, float radius) {
   }
   NavMeshPath path;
   Vector3 feet{at.x, at.y - 1.7f, at.z};
-  Vector3 next = target;
-  if (NavMesh::CalculatePath(feet, {target.x, feet.y, target.z}, NavMesh::AllAreas, path) && !path.corners.empty()) {
+  // In the house, by its doors and round its walls.
+  const Vector3 way = scene_ == "GamePlay" ? Route(at, target).front() : target;
+  Vector3 next = way;
+  if (NavMesh::CalculatePath(feet, {way.x, feet.y, way.z}, NavMesh::AllAreas, path) && !path.corners.empty()) {
     for (const Vector3& c : path.corners)
       if (Flat(c, at) > 0.35f) {
         next = c;
         break;
       }
   }
+  if (scene_ == "GamePlay" && OpenDoorsOnTheWay(way)) return false;
   // Pressed against a door leaf or a corner: step aside for a moment, as a player would.
   if (Now() < sidestepUntil_) return false;
   if (sidestepKey_ != KeyCode::None) ScriptedInput::KeyUp(sidestepKey_), sidestepKey_ = KeyCode::None;
@@ -200,7 +222,8 @@ bool Autopilot::WalkTo(Vector3 target, float radius) {
   pitchFree_ = true;
   const bool facing = LookAt({next.x, at.y, next.z}, 20.0f);
   pitchFree_ = false;
-  Hold(facing || Flat(at, next) > 1.0f ? facing : false);
+  // A long straight stretch ahead: run it.
+  Hold(facing, facing && Flat(at, next) > 3.0f && Flat(at, way) > 4.0f);
   return false;
 }
 
@@ -210,6 +233,7 @@ bool Autopilot::ApproachAndTap(const std::string& path, Vector3 offset, float re
 
 bool Autopilot::ApproachAndTap(SceneObject* o, Vector3 offset, float reach) {
   if (!o || TouchBusy()) return false;
+  if (Time::frameCount > aimFrame_ + 1) aimSince_ = Now();
   const Vector3 p = o->transform()->position() + offset;
   // The hand reaches 2 m from the eye: things low down need a closer stand.
   const float dy = Eye().y - p.y;
@@ -220,26 +244,25 @@ bool Autopilot::ApproachAndTap(SceneObject* o, Vector3 offset, float reach) {
     ReleaseLook();
     return false;
   }
+  // Tap only with the view at rest, so the finger lands where he aimed; and only when what
+  // shows under the finger is the thing itself (a small key behind an open door is missed).
   Camera* cam = Camera::main();
+  const Vector3 eye = Eye(), look = cam->transform()->forward();
+  const bool still = Time::frameCount == aimFrame_ + 1 && (eye - aimEye_).magnitude() < 0.003f &&
+                     (look - aimLook_).magnitude() < 0.002f;
+  aimFrame_ = Time::frameCount, aimEye_ = eye, aimLook_ = look;
+  if (!still) return false;
   const Vector3 s = cam->WorldToScreenPoint(p);
   if (s.z <= 0) return false;
+  RaycastHit hit;
+  const bool hitIt = Physics::Raycast(cam->ScreenPointToRay(s), hit, 3.0f) && hit.collider &&
+                     hit.collider->transform()->IsChildOf(o->transform());
+  if (!hitIt && Now() - aimSince_ < 1.0f) return false;
+  aimSince_ = Now();
   TapScreen({s.x, s.y});
   return true;
 }
 
-
-bool Autopilot::SheCouldSee(Vector3 point) const {
-  SceneObject* her = Visible("Mother");
-  if (!her) return false;
-  const Vector3 from = her->transform()->position() + Vector3{0, 1.6f, 0};
-  const Vector3 to = point - from;
-  const float d = to.magnitude();
-  if (d > 14) return false;
-  const Vector3 f = her->transform()->forward();
-  if ((f.x * to.x + f.z * to.z) / std::max(0.01f, std::hypot(to.x, to.z)) < 0.3f) return false;
-  RaycastHit hit;
-  return !Physics::Raycast(from + to.normalized() * 0.6f, to.normalized(), hit, d - 1.0f);
-}
 
 // ---- the frame ----
 
@@ -250,15 +273,16 @@ void Autopilot::BeforeFrame() {
     if (scene.rfind("punish/", 0) == 0 || scene.rfind("Sweep", 0) == 0) ++catches_;
     scene_ = scene;
     tappedTitle_ = false;
-    step_ = 0, stepTime_ = Now(), waitUntil_ = 0, haveLast_ = false;
+    step_ = 0, waitUntil_ = 0, haveLast_ = false;
+    // A new scene: what was known of her and of the house is gone with it.
+    job_.reset();
+    triedDoor_[0] = triedDoor_[1] = false;
+    haveSink_ = false, haveEye_ = false, bellAt_ = -100, freshDeadline_ = -100, warning_ = -1;
+    chased_ = checkComing_ = false;
+    lastLine_.clear();
     Hold(false);
   }
   StepTouch();
-  if (std::getenv("SNEAKOUT_AUTOPILOT_DEBUG") && Time::frameCount % 60 == 0) {
-    if (SceneObject* h = FindObjectByPath("House/BoyRoom/Door1/Hinge")) std::fprintf(stderr, "hinge %.1f active %d\n", h->transform()->localEulerAngles().y, h->activeInHierarchy());
-    const Vector3 e = Eye();
-    std::fprintf(stderr, "t %.1f step %d eye %.2f %.2f %.2f walking %d gains %.3f %.3f sent %.0f %.0f yaw %.1f pitch %.1f\n", Now(), step_, e.x, e.y, e.z, walking_, yawGain_, pitchGain_, sentX_, sentY_, lastYaw_, lastPitch_);
-  }
   if (scene == "EndingCutScene") {
     Hold(false);
     if (mode_ != Mode::Wander) {
@@ -298,7 +322,9 @@ bool Autopilot::GetCaught() {
     }
   SceneObject* her = Visible("Mother");
   if (!her || !Visible("Player")) return false;
-  if (scene_ == "GamePlay" && step_ < 4) return false;  // the room first, by the route
+  // The room first, by the route.
+  if (scene_ == "GamePlay" && (Visible("House/BoyRoom/Door1/Hinge/Leaf/Padlock") || !Swung("House/BoyRoom/Door1/Hinge")))
+    return false;
   // In the house: in the hall, where she passes on her way to his room. Elsewhere: at her.
   const Vector3 at = her->transform()->position();
   const Vector3 wait = scene_ == "GamePlay" ? Vector3{-1.0f, 0, 4.5f} : at;
@@ -347,150 +373,6 @@ void Autopilot::Wander() {
     }
   }
   ScriptedInput::MouseDelta({wanderTurn_, 0});
-}
-
-}  // namespace sim
-
-namespace sim {
-
-namespace {
-
-bool Held(int id) { return Visible(ItemButton(id)) != nullptr; }
-
-// A key that has come into view near `around` and is not yet held: what the vase dropped.
-SceneObject* LooseKeyNear(Vector3 around, float within) {
-  for (SceneObject* o : AllSceneObjects())
-    if (o->activeInHierarchy() && o->name().find("Key") != std::string::npos &&
-        (o->transform()->position() - around).magnitude() < within && o->transform()->position().y > -1)
-      return o;
-  return nullptr;
-}
-
-// A door stands open when its leaf has swung on the hinge.
-bool DoorOpen(const std::string& hinge) {
-  SceneObject* h = Visible(hinge);
-  return h && std::fabs(WrapDegrees(h->transform()->localEulerAngles().y)) > 30;
-}
-
-bool Outside(const SceneObject* her) { return her && her->transform()->position().z < -7.3f; }
-
-}  // namespace
-
-// The house: the objectives in order. Each step returns to this frame's caller and goes on
-// from where it was the next frame; a step that waits too long starts over.
-void Autopilot::PlayHouse() {
-  if (TouchBusy()) return;
-  if (Visible("UI/TutorialPanel/FreeHint") && Now() > 0.5f) {
-    TapButton("UI/TutorialPanel/FreeHint");
-    return;
-  }
-  if (Now() < waitUntil_) return;
-  SceneObject* her = Visible("Mother");
-  auto next = [this](float pause = 0.3f) {
-    ++step_;
-    stepTime_ = Now();
-    waitUntil_ = Now() + pause;
-    Hold(false);
-  };
-  const Vector3 up{0, 0, 0};
-  // Inside work only while she is out on the porch: else hide in his room, and ring again
-  // once she is back at the sink.
-  if (step_ >= 6 && step_ <= 14 && !Outside(her) && !Visible("UI/Inspection/Exit")) {
-    const bool atSink = her && Flat(her->transform()->position(), sink_) < 1.5f;
-    if (atSink && Now() - bellRung_ > 12) {
-      if (ApproachAndTap("House/Hall/DoorBell", up, 1.3f)) bellRung_ = Now(), waitUntil_ = Now() + 0.5f;
-    } else {
-      WalkTo(hide_, 0.5f);
-    }
-    return;
-  }
-  switch (step_) {
-    case 0:  // the carpet folds and shows the room key
-      if (!Visible("House/BoyRoom/Door1/Hinge/Leaf/Padlock")) return step_ = 3, void();
-      if (Visible("House/BoyRoom/RoomKey") || Held(1)) return next(0.8f);
-      if (ApproachAndTap("House/BoyRoom/Carpet", {0, 0.05f, 0.3f}, 1.4f)) waitUntil_ = Now() + 0.8f;
-      return;
-    case 1:
-      if (Held(1)) return next();
-      if (ApproachAndTap("House/BoyRoom/RoomKey", up, 1.2f)) waitUntil_ = Now() + 0.5f;
-      return;
-    case 2:  // the key selected, the door
-      if (!Visible("House/BoyRoom/Door1/Hinge/Leaf/Padlock")) return next();
-      if (TapButton(ItemButton(1))) return next();
-      return;
-    case 3:
-      if (!Visible("House/BoyRoom/Door1/Hinge/Leaf/Padlock") && DoorOpen("House/BoyRoom/Door1/Hinge")) return next(0.3f);
-      if (ApproachAndTap("House/BoyRoom/Door1", {0, 1.1f, 0}, 1.7f)) waitUntil_ = Now() + 0.8f;
-      return;
-    case 4:  // the bell sends her out; wait for it in his room
-      if (her && sink_.y == -100) sink_ = her->transform()->position();
-      if (ApproachAndTap("House/Hall/DoorBell", up, 1.3f)) return bellRung_ = Now(), next(0.5f);
-      return;
-    case 5:
-      if (Outside(her)) return next(0.2f);
-      WalkTo(hide_, 0.5f);
-      return;
-    case 6:  // the vase: pick it up and turn it over
-      if (Visible("UI/Inspection/Exit")) {
-        SceneObject* vase = Visible("House/Hall/Vase");
-        if (vase && vase->transform()->up().y < -0.8f) return next(1.5f);
-        Drag({700, 300}, {700, 360}, 6);
-        waitUntil_ = Now() + 0.2f;
-        return;
-      }
-      if (ApproachAndTap("House/Hall/Vase", up, 1.3f)) waitUntil_ = Now() + 0.6f;
-      return;
-    case 7:
-      if (TapButton("UI/Inspection/Exit")) return next(0.8f);
-      return;
-    case 8: {
-      if (Held(2)) return next();
-      SceneObject* key = LooseKeyNear({-2.7f, 1.0f, 5.6f}, 2.5f);
-      if (!key) return;
-      if (ApproachAndTap(key, up, 1.3f)) waitUntil_ = Now() + 0.5f;
-      return;
-    }
-    case 9:  // the fridge, the meat
-      if (ApproachAndTap("House/Kitchen/FridgeDoor", {0, 1.0f, 0}, 1.7f)) return next(1.0f);
-      return;
-    case 10:
-      if (Held(7)) return next();
-      if (ApproachAndTap("House/Kitchen/Meat", up, 1.3f)) waitUntil_ = Now() + 0.5f;
-      return;
-    case 11:
-      if (TapButton(ItemButton(2))) return next();
-      return;
-    case 12:
-      if (!Visible("House/StoreRoom/Door2/Hinge/Leaf/Padlock")) return next(1.5f);
-      if (ApproachAndTap("House/StoreRoom/Door2", {0, 1.1f, 0}, 1.7f)) waitUntil_ = Now() + 0.8f;
-      return;
-    case 13:
-      if (Held(9)) return next();
-      if (ApproachAndTap("House/StoreRoom/GateKey", up, 1.3f)) waitUntil_ = Now() + 0.5f;
-      return;
-    case 14:  // out by the back door
-      if (ApproachAndTap("House/Kitchen/BackDoor", {0, 1.1f, 0}, 1.7f)) return next(1.5f);
-      return;
-    case 15:
-      if (TapButton(ItemButton(7))) return next();
-      return;
-    case 16:  // the meat for the dog
-      if (!Held(7)) return next(1.0f);
-      if (ApproachAndTap("House/Garden/MeatBox", up, 1.4f)) waitUntil_ = Now() + 1.0f;
-      return;
-    case 17:
-      if (TapButton(ItemButton(9))) return next();
-      return;
-    case 18:  // the gate, once she is back in the house
-      if (Outside(her) && Flat(Eye(), {0, 0, -14}) > 6) {
-        Hold(false);
-        return;
-      }
-      if (ApproachAndTap("House/Garden/MainGate", {0, 0.2f, 0}, 1.4f)) waitUntil_ = Now() + 1.0f;
-      return;
-    default:
-      return;
-  }
 }
 
 }  // namespace sim

@@ -51,7 +51,8 @@ void Invariants::AfterFrame() {
   static const std::pair<const char*, const char*> items[] = {
       {"Inventory/Strip/Key_1", "House/BoyRoom/RoomKey"},
       {"Inventory/Strip/Key_7", "House/Kitchen/Meat"},
-      {"Inventory/Strip/Key_9", "House/StoreRoom/GateKey"}};
+      {"Inventory/Strip/Key_8", "House/StoreRoom/Shovel"},
+      {"Inventory/Strip/Key_9", "House/Garden/DigSite/GateKey"}};
   for (const auto& [button, object] : items)
     if (Visible(button))
       if (SceneObject* o = Visible(object)) breach(std::string("held and still in view: ") + object, o->transform()->position());

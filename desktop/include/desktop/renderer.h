@@ -1,9 +1,9 @@
 #pragma once
 // The OpenGL renderer: phase 10 of every frame draws the scene from Camera::main() under a dusk
 // sky: every active MeshRenderer that the camera can see, with its MeshFilter shape, material
-// colour, surface picture and texture offset, instanced one draw per shape; Blinn-Phong lit by
-// the dusk sun (the scene's first directional Light, else a default) and the room lights on now
-// nearest the camera; the lines of LineRenderers; then every canvas's graphics back to front
+// colour, surface picture and texture offset, near to far, one instanced draw per shape, surface
+// and set of room lights; Blinn-Phong lit by the dusk sun (the scene's first directional Light,
+// else a default) and the room lights on now nearest the camera that reach the shape; the lines of LineRenderers; then every canvas's graphics back to front
 // (sprites, text in the game's font) and the off-screen indicators on top. Overlays such as the
 // test ad or the inspector are Systems with a later frame order, drawn after all of this. It
 // needs a current OpenGL 3.3 core context (desktop::Window makes one); GL objects are made on

@@ -62,6 +62,10 @@ void TouchLayoutEditor::Update() {
     Cancel();
     return;
   }
+  // A stick first switched on for the editor hides itself as it starts: show it again.
+  if (TouchLayout* l = layout.get())
+    for (int i = 0; i < l->count(); ++i)
+      if (Joystick* stick = FadingStick(l->Rect(i))) stick->ChangeJoystickAlpha(1.0f);
   PlaceFrames();
 }
 

@@ -107,6 +107,14 @@ void DoorScript::PlayAnimatedObject() {
   else DoorFunctionality();
 }
 
+bool DoorScript::Refuses() const {
+  if (isWindow) return false;
+  InventoryManager* inventory = InventoryManager::Instance.get();
+  const bool keySelected = inventory && inventory->IsCorrectKeySelected(doorID);
+  if (isMainGate) return keySystem.enabled && !keySelected;
+  return !Opened && keySystem.enabled && !keySystem.isUnlock && !keySelected;
+}
+
 void DoorScript::StopEffectsIfStill() const {
   // A tap on a still door cuts off the effect sounding on the shared channel.
   if (doorAnimation && doorAnimation->isPlaying()) return;

@@ -86,6 +86,8 @@ class DoorScript : public engine::Behaviour {
 
   // A tap on the door's own object: window, main gate or door, in that order.
   void PlayAnimatedObject();
+  // A tap now would meet a lock that stays shut: locked (or the gate), its key not selected.
+  bool Refuses() const;
   // A tap on the leaf: closes an open door unless it closes by itself.
   void ClosedDoor();
   void OpenDoor();

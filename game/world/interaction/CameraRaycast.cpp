@@ -203,9 +203,12 @@ bool CameraRaycast::HandleAnimatedObject(const engine::RaycastHit& hit) {
   engine::SceneObject* tapped = Tapped(hit);
   // A fridge with a door component runs both.
   const engine::Ref<DoorsController> fridge = tapped->GetComponent<DoorsController>();
-  if (auto* door = tapped->GetComponent<DoorScript>()) door->PlayAnimatedObject();
+  DoorScript* door = tapped->GetComponent<DoorScript>();
+  // A lock that stays shut is no step on the way: its objective stays open.
+  const bool refused = door && door->Refuses();
+  if (door) door->PlayAnimatedObject();
   if (fridge) fridge->ToggleDoor();
-  return true;
+  return !refused;
 }
 
 bool CameraRaycast::HandleDoor(const engine::RaycastHit& hit) {

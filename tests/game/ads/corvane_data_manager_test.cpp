@@ -48,6 +48,7 @@ TEST(CorvaneDataManagerTest, AMisspelledTuningFieldFailsTheSceneWithItsPath) {
 #include <fstream>
 
 #include "ads/ads_world.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -141,7 +142,8 @@ TEST_F(RemoteStartTest, RemoteValuesAreScreenedAndTheRestKeptAsTheyCome) {
       {"no network", R"({"fail": true})", nullptr, 20, 40, 30},
   };
   namespace fs = std::filesystem;
-  fs::path file = fs::temp_directory_path() / ("sneakout-remote-start-" + std::to_string(::getpid()) + ".json");
+  const fs::path dir = testsupport::MakeTempDir("sneakout-remote-start-");
+  const fs::path file = dir / "remote.json";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string remote = c.remote;
@@ -155,7 +157,7 @@ TEST_F(RemoteStartTest, RemoteValuesAreScreenedAndTheRestKeptAsTheyCome) {
     EXPECT_EQ(Values().firstAdAfter, c.firstAdAfter);
     EXPECT_TRUE(MediationAdsWrapper::Instance->InitSucceded) << "the ads start whatever the fetch gave";
   }
-  fs::remove(file);
+  fs::remove_all(dir);
 }
 
 TEST_F(RemoteStartTest, ABootstrapNotReadyAtSixSecondsStartsTheSdksAtOnceAndTheValuesFollow) {

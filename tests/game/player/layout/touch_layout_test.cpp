@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "audio/ApplicationManager.h"
+#include "engine/camera.h"
 #include "engine/input.h"
 #include "engine/prefs.h"
 #include "engine/ui.h"
 #include "game_world.h"
+#include "player/control/Joystick.h"
 #include "player/layout/TouchLayout.h"
 #include "player/layout/TouchLayoutEditor.h"
 #include "player/settings/Settings.h"
@@ -187,6 +189,33 @@ TEST_F(TouchLayoutTest, ASavedPlaceOffASmallerScreenIsBroughtBackOnIt) {
   Prefs::SetString("JumpButtonTouchLayout", "5000:-3000:1");
   Load();
   ExpectOnScreen(Index("JumpButton"));
+  // The stick, kept at the bottom left, moved over to the right edge; then a narrower window.
+  int stick = Index("Joystick");
+  layout->MoveTo(stick, layout->Get(stick).position + Vector2(1300, 0));
+  ExpectOnScreen(stick);
+  engine::Screen::SetResolution(1000, 1000);
+  world.Step(1, kDt);
+  ExpectOnScreen(stick);
+  engine::Screen::SetResolution(1920, 1080);
+}
+
+// Every scene with the touch controls lists controls that are there, each under a key of its own.
+TEST_F(TouchLayoutTest, EachSceneWithTouchControlsNamesRealControlsUnderKeysOfTheirOwn) {
+  for (const char* scene : {"GamePlay", "SweepKitchen", "dev/PlayerSandbox", "dev/Interaction"}) {
+    SCOPED_TRACE(scene);
+    ASSERT_TRUE(world.LoadScene(scene)) << world.error();
+    world.Step(1, kDt);
+    layout = engine::FindObjectOfType<TouchLayout>(true);
+    ASSERT_NE(layout, nullptr);
+    std::vector<std::string> keys;
+    for (int i = 0; i < layout->count(); ++i) {
+      ASSERT_NE(layout->Rect(i), nullptr) << "control " << i;
+      EXPECT_FALSE(layout->Label(i).empty());
+      keys.push_back(layout->Key(i));
+    }
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end());
+  }
 }
 
 // The editor as the player uses it: the settings panel's button, a finger on the frames.
@@ -306,9 +335,13 @@ TEST_F(TouchLayoutEditorTest, ControlsHiddenForKeyboardPlayShowWhilePlacedAndHid
   settings->OnOpenSettings();
   world.Step(1, kDt);
   editor->Open();
+  world.Step(2, kDt);  // the stick starts now, hidden as it fades in play
   EXPECT_TRUE(controls->activeInHierarchy());
   EXPECT_TRUE(world.Find("ControlCanvas/SettingsButton")->activeInHierarchy());
+  auto* stick = world.Find("ControlCanvas/Controls/Joystick")->GetComponent<Tovik::Joystick>();
+  EXPECT_EQ(stick->joystick->color.a, 1.0f) << "the stick shows while it is placed";
   editor->Save();
+  EXPECT_EQ(stick->joystick->color.a, 0.0f);
   EXPECT_FALSE(controls->activeInHierarchy());
   EXPECT_FALSE(world.Find("ControlCanvas/SettingsButton")->activeInHierarchy());
 }

@@ -179,6 +179,38 @@ TEST(TagDispatch, TheGuidanceCheckFollowsTheHandler) {
   }
 }
 
+// A door or the gate that stays shut (locked, its key not selected) refuses the tap: its
+// objective stays open, so tapping a locked door early does not mark it done out of turn.
+TEST(TagDispatch, ALockThatStaysShutLeavesItsObjectiveOpen) {
+  const std::string door = R"(,{"type": "Animation"},{"type": "Target"},{"type": "DoorScript", "doorID": 3, )";
+  struct Case {
+    const char* what;
+    std::string kind;
+    int selected;  // the key selected in the inventory, 0 for none
+    bool reached;
+  } cases[] = {
+      {"a locked door, no key", R"("isDoor": true, "keySystem": {"enabled": true}})", 0, false},
+      {"a locked door, another key", R"("isDoor": true, "keySystem": {"enabled": true}})", 4, false},
+      {"a locked door, its key", R"("isDoor": true, "keySystem": {"enabled": true}})", 3, true},
+      {"a door unlocked before", R"("isDoor": true, "keySystem": {"enabled": true, "isUnlock": true}})", 0, true},
+      {"a door without a lock", R"("isDoor": true})", 0, true},
+      {"the gate, no key", R"("isMainGate": true, "keySystem": {"enabled": true}})", 0, false},
+      {"the gate, its key", R"("isMainGate": true, "keySystem": {"enabled": true}})", 3, true},
+      {"a window", R"("isWindow": true})", 0, true},
+  };
+  for (const Case& c : cases) {
+    TapWorld w;
+    ASSERT_TRUE(w.Load(taptest::Box("Thing", "AnimatedObjects", kAhead, door + c.kind), "", R"(, "targets": [{"ref": "Thing"}])"))
+        << w.error();
+    if (c.selected) {
+      w.Inventory().AddKeyToInventory(nullptr, nullptr, c.selected, "Key", nullptr);
+      w.Inventory().SelectKey(c.selected);
+    }
+    w.Tap(kCentre);
+    EXPECT_EQ(engine::Prefs::GetInt("Target_Thing", 0), c.reached ? 1 : 0) << c.what;
+  }
+}
+
 TEST(KeyPickup, AKeyWithoutItsFunnelNameIsTakenWithAWarning) {
   TapWorld w;
   ASSERT_TRUE(w.Load(taptest::Key("Plain", 4, kAhead, /*withEventName=*/false))) << w.error();
