@@ -5,8 +5,10 @@
 //   build/bench/perf_report --quick    fewer repetitions (a smoke run)
 //   build/bench/perf_report --profile-frame [BOXES] [FRAMES]   only frames of dev/MotherCycle with
 //                                       BOXES extra static boxes, for a profiler
+//   build/bench/perf_report [--quick] --rays   only the ray figures
 //
-// Times are medians of several rounds, each round long enough to dwarf the clock.
+// Times are medians of several rounds, each round long enough to dwarf the clock; a ratio to a
+// library call is the median of rounds taken in turn with that call.
 #include <btBulletCollisionCommon.h>
 #include <DetourNavMeshQuery.h>
 
@@ -351,17 +353,30 @@ int main(int argc, char** argv) {
   }
 
   std::printf("%-58s %10s %-4s  %-27s\n", "figure", "value", "unit", "goal");
-  double base = SceneFrameMicros("dev/MotherCycle", 0, 0, frames);
+  // The scene with and without the boxes in turn, a ratio per pair: the shared machine's speed
+  // drifts between loads.
+  std::vector<double> bases, ratios;
+  for (int pair = 0; pair < (quick ? 2 : 5); ++pair) {
+    const double without = SceneFrameMicros("dev/MotherCycle", 0, 0, frames);
+    const double with = SceneFrameMicros("dev/MotherCycle", 1000, 0, frames);
+    bases.push_back(without);
+    ratios.push_back(with / without);
+  }
+  const double base = Median(bases), clutter = Median(ratios);
   Report("frame of dev/MotherCycle", base, "us", "", true);
-  double cluttered = SceneFrameMicros("dev/MotherCycle", 1000, 0, frames);
-  Report("  with 1000 extra static boxes / without", cluttered / base, "x", "< 1.05", cluttered / base < 1.05);
+  Report("  with 1000 extra static boxes / without", clutter, "x", "< 1.05", clutter < 1.05);
 
-  double empty = WalkersFrameMicros(0, frames);
-  double one = WalkersFrameMicros(1, frames);
-  double hundred = WalkersFrameMicros(100, frames / 4);
-  double share = one - empty;
-  Report("100 walkers carrying triggers / one walker's share", (hundred - empty) / share, "x", "< 100",
-         (hundred - empty) / share < 100);
+  // One walker's share is a small difference of two frames (tens of nanoseconds): taken again
+  // with the hundred's, and the medians of both differences kept.
+  std::vector<double> shares, hundreds;
+  for (int take = 0; take < (quick ? 3 : 9); ++take) {
+    const double empty = WalkersFrameMicros(0, frames);
+    shares.push_back(WalkersFrameMicros(1, frames) - empty);
+    hundreds.push_back(WalkersFrameMicros(100, frames / 4) - empty);
+  }
+  const double walkersRatio = Median(hundreds) / Median(shares);
+  Report("100 walkers carrying triggers / one walker's share", walkersRatio, "x", "< 100",
+         walkersRatio > 0 && walkersRatio < 100);
 
   double houseSized = SceneFrameMicros("dev/MotherCycle", 1450, 30, frames);
   Report("frame of a house-sized scene (1500 colliders, 30 triggers)", houseSized, "us", "<= 100", houseSized <= 100);

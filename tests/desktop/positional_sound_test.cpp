@@ -16,6 +16,7 @@
 #include "engine/prefs.h"
 #include "enemy/FemaleAI.h"
 #include "game_world.h"
+#include "support/temp_dir.h"
 #include "tasks/DogController.h"
 
 namespace fs = std::filesystem;
@@ -61,7 +62,7 @@ std::unique_ptr<desktop::OpenAlAudio> Loopback(int rate = kRate) {
 
 TEST(PositionalSound, APlacedSourceIsHeardOnItsSideAndAFlatOneInTheMiddle) {
   gametest::GameWorld world;
-  fs::path file = fs::temp_directory_path() / ("sneakout-tone-" + std::to_string(::getpid()) + ".wav");
+  fs::path dir = testsupport::MakeTempDir("sneakout-tone-"), file = dir / "tone.wav";
   std::ofstream(file, std::ios::binary) << ToneWav();
   engine::AudioClip* tone = engine::AudioClip::Create("clips/TestTone", 1.0f);
   tone->file = file.string();
@@ -96,7 +97,7 @@ TEST(PositionalSound, APlacedSourceIsHeardOnItsSideAndAFlatOneInTheMiddle) {
     if (c.side < 0) EXPECT_LT(ratio, 0.5);
     if (c.side == 0) EXPECT_NEAR(ratio, 1.0, 0.1);
   }
-  fs::remove(file);
+  fs::remove_all(dir);
 }
 
 // The house with the tutorial done, so that she keeps her timetable: she walks to the sink,
@@ -165,7 +166,7 @@ namespace {
 // The settings' headphone toggle acts at once: the device switches while a voice plays on.
 TEST(PositionalSound, HeadphoneSoundSwitchesWhileAVoicePlays) {
   gametest::GameWorld world;
-  fs::path file = fs::temp_directory_path() / ("sneakout-tone-hrtf-" + std::to_string(::getpid()) + ".wav");
+  fs::path dir = testsupport::MakeTempDir("sneakout-tone-"), file = dir / "tone.wav";
   std::ofstream(file, std::ios::binary) << ToneWav();
   engine::AudioClip* tone = engine::AudioClip::Create("clips/TestTone", 1.0f);
   tone->file = file.string();
@@ -193,7 +194,7 @@ TEST(PositionalSound, HeadphoneSoundSwitchesWhileAVoicePlays) {
   engine::Prefs::SetInt("hrtf_enabled", 1);
   al->FollowSavedHrtf();
   EXPECT_TRUE(al->hrtf());
-  fs::remove(file);
+  fs::remove_all(dir);
 }
 
 }  // namespace

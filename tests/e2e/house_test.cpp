@@ -14,6 +14,7 @@
 
 #include "e2e/sim_run.h"
 #include "e2e/trace_steps.h"
+#include "support/temp_dir.h"
 
 using nlohmann::json;
 
@@ -104,12 +105,12 @@ TEST(HouseTest, SlippingOutDuringHerCheckEndsInACatchInTheHallAndAChoreThatSends
     arrival = t[1];
   }
   const int go = static_cast<int>(arrival * 60) + 60, stop = go + 240;
-  const auto input = std::filesystem::temp_directory_path() / ("sneakout-house-walk-" + std::to_string(getpid()) + ".jsonl");
+  const auto input = testsupport::MakeTempDir("sneakout-house-walk-") / "input.jsonl";
   std::ofstream(input) << "{\"frame\": " << go - 6 << ", \"touch\": 0, \"phase\": \"began\", \"x\": 300, \"y\": 300}\n"
                        << "{\"frame\": " << go << ", \"touch\": 0, \"phase\": \"moved\", \"x\": 300, \"y\": 420}\n"
                        << "{\"frame\": " << stop << ", \"touch\": 0, \"phase\": \"ended\", \"x\": 300, \"y\": 420}\n";
   HouseRun h("--scene GamePlay --seconds " + std::to_string(static_cast<int>(arrival) + 40) + " --seed 1 --trace --input " + input.string());
-  std::filesystem::remove(input);
+  std::filesystem::remove_all(input.parent_path());
   const e2e::SimRun& run = h.run;
   ASSERT_EQ(run.status, 0) << run.errors;
   const std::vector<Step> steps = {
@@ -185,7 +186,7 @@ TEST(HouseTest, HeCarriesTheCrateInTheStoreRoomAndThrowsItAtTheWall) {
 // A first run: she stays away until the boy first walks (the tutorial opens) and taps the
 // tutorial's free hint (the first objective is marked, and she comes into the house).
 TEST(HouseTest, OnAFirstRunSheComesWhenTheTutorialsFreeHintIsTaken) {
-  const auto input = std::filesystem::temp_directory_path() / ("sneakout-house-tutorial-" + std::to_string(getpid()) + ".jsonl");
+  const auto input = testsupport::MakeTempDir("sneakout-house-tutorial-") / "input.jsonl";
   // The free hint sits at the bottom middle of the tutorial panel: (960, 414) on the 1920 x 1080 screen.
   std::ofstream(input) << R"({"frame": 20, "touch": 0, "phase": "began", "x": 300, "y": 300}
 {"frame": 26, "touch": 0, "phase": "moved", "x": 300, "y": 420}
@@ -194,7 +195,7 @@ TEST(HouseTest, OnAFirstRunSheComesWhenTheTutorialsFreeHintIsTaken) {
 {"frame": 302, "touch": 1, "phase": "ended", "x": 960, "y": 414}
 )";
   e2e::SimRun run = e2e::RunSim("--scene GamePlay --seconds 70 --seed 1 --trace --input " + input.string());
-  std::filesystem::remove(input);
+  std::filesystem::remove_all(input.parent_path());
   ASSERT_EQ(run.status, 0) << run.errors;
   std::vector<double> t = InOrder(run, {State("Player", "CurrentMoveCondition", "Walk"), Pref("isTutorial", 1),
                                         Anim("Mother", "Washing"), Said("I should check on the boy. ")});

@@ -315,6 +315,7 @@ TEST_F(RemoteValuesTest, FetchedValuesCountOnlyOnceActivated) {
 }
 
 TEST_F(RemoteValuesTest, FileSourcesThatFailKeepTheDefaults) {
+  const std::string deep = R"({"minTimer": 42, "x": )" + std::string(200, '[') + std::string(200, ']') + "}";
   struct Case {
     const char* name;
     const char* text;  // null: no file
@@ -327,6 +328,7 @@ TEST_F(RemoteValuesTest, FileSourcesThatFailKeepTheDefaults) {
       {"malformed", R"({"minTimer": )", true, 20},
       {"not an object", R"([42])", true, 20},
       {"NaN as text", R"({"minTimer": "NaN"})", false, std::nan("")},
+      {"nested past the depth cap", deep.c_str(), true, 20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -210,11 +210,14 @@ bool IsLoopbackHttpUrl(const std::string& url) {
 }
 
 std::optional<nlohmann::json> ParseRemoteValues(std::string_view text, std::string& error) {
-  Json j = Json::parse(text.begin(), text.end(), nullptr, false);
-  if (j.is_discarded()) {
-    error = "the remote values are not valid JSON";
+  // The remote values come over the network: parsed with content's depth cap, never trusted.
+  std::string why;
+  std::optional<Json> parsed = Content::ParseJson(text, why);
+  if (!parsed) {
+    error = "the remote values are " + why;
     return std::nullopt;
   }
+  Json& j = *parsed;
   if (!j.is_object()) {
     error = "the remote values must be a JSON object of key to value";
     return std::nullopt;

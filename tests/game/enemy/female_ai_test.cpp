@@ -247,6 +247,29 @@ TEST_F(MotherTest, WarningAt15AnnouncesOnceAndTicksTheClock) {
   EXPECT_TRUE(Lines("I need to get back to the room.").empty()) << "he is in his room";
 }
 
+// Her lines go out on the shared effects channel unless she has a placed source of her own (as
+// in the house): then they come from where she is, so the boy can tell where she speaks.
+TEST_F(MotherTest, HerLinesComeFromHerOwnPlacedSourceWhenSheHasOne) {
+  for (bool placed : {false, true}) {
+    SCOPED_TRACE(placed ? "a placed source of her own" : "no source of her own");
+    Load({.minTimer = 16, .maxTimer = 16});
+    if (placed) {
+      auto* own = world.Find("Mother")->AddComponent<engine::AudioSource>();
+      own->playOnAwake = false;
+      own->spatialBlend = 1;
+    }
+    engine::SilentAudio::Clear();
+    RunUntil([&] { return TimerShown(); }, 5);
+    const engine::AudioPlay* line = nullptr;
+    for (const auto& p : engine::SilentAudio::plays())
+      if (p.clip == "clips/TCheckBoy") line = &p;
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->source, placed ? "Mother" : "Effects");
+    EXPECT_EQ(line->spatialBlend > 0, placed);
+    if (placed) EXPECT_LT(engine::Vector3::Distance(line->position, mom->transform()->position()), 1e-3f);
+  }
+}
+
 TEST_F(MotherTest, BoyAwayAtWarningHearsHisThoughtsThenTheyClear) {
   Load({.minTimer = 30, .maxTimer = 30});
   RunUntil([&] { return TimerShown(); }, 20);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "audio/SoundManager.h"
 #include "enemy/CharacterLookAtPlayer.h"
@@ -238,6 +239,34 @@ TEST_F(DogTest, EveryBarkOfTheBarkClipPlaysTheBarkOnTheEffectsChannel) {
   EXPECT_EQ(barks(), 1);
   world.StepSeconds(1.2f, 0.02f);  // the bark loops
   EXPECT_EQ(barks(), 2);
+}
+
+// The house's dog has a placed source of its own: its bark comes from where it stands, and goes
+// quiet with the effects.
+TEST_F(DogTest, ADogWithAPlacedSourceBarksFromWhereItStands) {
+  Load(false);
+  auto* own = dog->gameObject()->AddComponent<engine::AudioSource>();
+  own->playOnAwake = false;
+  own->spatialBlend = 1;
+  world.Step(1, 0.02f);
+  engine::SilentAudio::Clear();
+  dog->StartBarking();
+  world.StepSeconds(0.3f, 0.02f);
+  auto barks = [] {
+    std::vector<engine::AudioPlay> out;
+    for (const auto& p : engine::SilentAudio::plays())
+      if (p.clip == "clips/DogBarking") out.push_back(p);
+    return out;
+  };
+  ASSERT_EQ(barks().size(), 1u);
+  EXPECT_EQ(barks()[0].source, "Dog");
+  EXPECT_EQ(barks()[0].spatialBlend, 1.0f);
+  EXPECT_LT(Vector3::Distance(barks()[0].position, dog->transform()->position()), 1e-3f);
+  EXPECT_FALSE(barks()[0].mute);
+  SoundManager::instance->SetEnabled(false);
+  world.StepSeconds(1.2f, 0.02f);  // the next bark of the loop
+  ASSERT_EQ(barks().size(), 2u);
+  EXPECT_TRUE(barks()[1].mute);
 }
 
 TEST(DogTriggerAreaTest, OnlyTheBoyRequestsABark) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "audio/ApplicationManager.h"
+#include "engine/camera.h"
 #include "engine/input.h"
 #include "engine/prefs.h"
 #include "engine/ui.h"
@@ -188,6 +189,14 @@ TEST_F(TouchLayoutTest, ASavedPlaceOffASmallerScreenIsBroughtBackOnIt) {
   Prefs::SetString("JumpButtonTouchLayout", "5000:-3000:1");
   Load();
   ExpectOnScreen(Index("JumpButton"));
+  // The stick, kept at the bottom left, moved over to the right edge; then a narrower window.
+  int stick = Index("Joystick");
+  layout->MoveTo(stick, layout->Get(stick).position + Vector2(1300, 0));
+  ExpectOnScreen(stick);
+  engine::Screen::SetResolution(1000, 1000);
+  world.Step(1, kDt);
+  ExpectOnScreen(stick);
+  engine::Screen::SetResolution(1920, 1080);
 }
 
 // Every scene with the touch controls lists controls that are there, each under a key of its own.
