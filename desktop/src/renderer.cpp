@@ -279,33 +279,6 @@ struct MeshProgram {
         lightColor = -1, surface = -1;
 };
 
-float Determinant3(const Mat4& m) {
-  return m.at(0, 0) * (m.at(1, 1) * m.at(2, 2) - m.at(1, 2) * m.at(2, 1)) -
-         m.at(0, 1) * (m.at(1, 0) * m.at(2, 2) - m.at(1, 2) * m.at(2, 0)) +
-         m.at(0, 2) * (m.at(1, 0) * m.at(2, 1) - m.at(1, 1) * m.at(2, 0));
-}
-
-// Whether a light can fall on a face of the unit cube placed by `m` that the camera sees: a face
-// is seen from its outer side only, and lit from there only. Unsure (a flat box): yes.
-bool LightsASeenFace(const Mat4& m, Vector3 camera, Vector3 light) {
-  float det = Determinant3(m);
-  if (std::fabs(det) < 1e-9f) return true;
-  Vector3 a{m.at(0, 0), m.at(1, 0), m.at(2, 0)}, b{m.at(0, 1), m.at(1, 1), m.at(2, 1)};
-  Vector3 c{m.at(0, 2), m.at(1, 2), m.at(2, 2)};
-  Vector3 t{m.at(0, 3), m.at(1, 3), m.at(2, 3)};
-  // The point in the cube's own space, by Cramer's rule.
-  auto local = [&](Vector3 p) {
-    Vector3 q = p - t;
-    return Vector3{Vector3::Dot(q, Vector3::Cross(b, c)) / det, Vector3::Dot(a, Vector3::Cross(q, c)) / det,
-                   Vector3::Dot(a, Vector3::Cross(b, q)) / det};
-  };
-  Vector3 e = local(camera), l = local(light);
-  const float ce[] = {e.x, e.y, e.z}, cl[] = {l.x, l.y, l.z};
-  for (int k = 0; k < 3; ++k)
-    if ((ce[k] > 0.5f && cl[k] > 0.5f) || (ce[k] < -0.5f && cl[k] < -0.5f)) return true;
-  return false;
-}
-
 GLuint Compile(GLenum kind, const char* src, std::string& error) {
   GLuint s = glCreateShader(kind);
   glShaderSource(s, 1, &src, nullptr);

@@ -124,4 +124,34 @@ TEST(ViewCulling, TheViewKeepsWhatTheCameraSeesAndDropsTheRest) {
   EXPECT_NEAR(turned.extents.x, (1.0f + 0.5f) * std::sqrt(0.5f), 1e-4f);
 }
 
+// A lamp lights a box's face only from the face's outer side, where the camera must be too to see
+// it: a lamp in the next room is left out of a wall's light, never one that reaches a seen face.
+TEST(ViewLights, ALightCountsForABoxOnlyWhenItIsOnTheOuterSideOfAFaceTheCameraSees) {
+  struct Case {
+    const char* what;
+    Quaternion rotation;
+    Vector3 scale, camera, light;
+    bool lights;
+  };
+  const Quaternion none = Quaternion::identity(), turned = Quaternion::Euler(0, 90, 0);
+  const Vector3 wall{0.2f, 2.8f, 8}, mirrored{-0.2f, 2.8f, 8};
+  const Case cases[] = {
+      {"a lamp in the camera's room", none, wall, {-3, 1.6f, 0}, {-2, 2.5f, 1}, true},
+      {"a lamp in the next room", none, wall, {-3, 1.6f, 0}, {3, 2.5f, 1}, false},
+      {"both above the wall see and light its top", none, wall, {-3, 5, 0}, {3, 4.5f, 1}, true},
+      {"a lamp inside the wall", none, wall, {-3, 1.6f, 0}, {0, 1.4f, 0}, false},
+      {"a turned wall, the lamp beyond it", turned, wall, {0, 1.6f, -3}, {1, 2.5f, 3}, false},
+      {"a turned wall, the lamp on the camera's side", turned, wall, {0, 1.6f, -3}, {1, 2.5f, -2}, true},
+      {"a mirrored wall, the lamp beyond it", none, mirrored, {-3, 1.6f, 0}, {3, 2.5f, 1}, false},
+      {"a mirrored wall, the lamp on the camera's side", none, mirrored, {-3, 1.6f, 0}, {-2, 2.5f, 1}, true},
+      {"a wall with no thickness", none, {0, 2.8f, 8}, {-3, 1.6f, 0}, {3, 2.5f, 1}, true},
+  };
+  for (const Case& c : cases) {
+    Mat4 model = Mat4::TRS({0, 1.4f, 0}, c.rotation, c.scale);
+    EXPECT_EQ(desktop::LightsASeenFace(model, c.camera, c.light), c.lights) << c.what;
+  }
+  EXPECT_LT(desktop::Determinant3(Mat4::TRS({1, 2, 3}, turned, mirrored)), 0) << "a mirrored wall turns inside out";
+  EXPECT_GT(desktop::Determinant3(Mat4::TRS({1, 2, 3}, turned, wall)), 0);
+}
+
 }  // namespace

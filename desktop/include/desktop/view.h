@@ -37,6 +37,14 @@ Mat4 ViewProjection(const engine::Camera& camera, float aspect);
 // The upper 3x3 of the inverse transpose, for normals (column-major, 9 floats).
 std::array<float, 9> NormalMatrix(const Mat4& model);
 
+// The determinant of the upper 3x3: negative when the placement mirrors the shape.
+float Determinant3(const Mat4& m);
+
+// Whether a light at `light` can fall on a face of the unit cube placed by `model` that a camera
+// at `camera` sees: a face is seen, and lit, only from its outer side. A box flat along an axis
+// may be seen from anywhere: true.
+bool LightsASeenFace(const Mat4& model, engine::Vector3 camera, engine::Vector3 light);
+
 // A box in world space: the bounds of a local box [localMin, localMax] carried by `model`.
 struct Bounds {
   engine::Vector3 center, extents;  // extents: half the size along each world axis
