@@ -12,6 +12,7 @@
 #include "desktop/desktop_program.h"
 #include "desktop/inspector.h"
 #include "engine/reflect.h"
+#include "support/temp_dir.h"
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -121,14 +122,11 @@ struct Picture {
 
 class InspectorWindowTest : public ::testing::Test {
  protected:
-  fs::path dir = fs::temp_directory_path() /
-                 ("sneakout-insp-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::path dir = testsupport::MakeTempDir(std::string("sneakout-insp-") +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-");
   void SetUp() override {
     if (Program().empty()) GTEST_SKIP() << "the sneakout program is not known (set SNEAKOUT_DESKTOP)";
     if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb)";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
   }
   void TearDown() override { fs::remove_all(dir); }
   std::string output;

@@ -19,6 +19,7 @@
 #include <stb/stb_image_write.h>
 
 #include "desktop/desktop_program.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -29,13 +30,10 @@ using desktop_test::Program;
 
 class ScreenshotTest : public ::testing::Test {
  protected:
-  fs::path dir = fs::temp_directory_path() /
-                 ("sneakout-shot-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::path dir = testsupport::MakeTempDir(std::string("sneakout-shot-") +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-");
   void SetUp() override {
     if (Program().empty()) GTEST_SKIP() << "the sneakout program is not known (set SNEAKOUT_DESKTOP)";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
   }
   void TearDown() override { fs::remove_all(dir); }
   // Exit status of the program run with `args`, output in dir/out.txt.

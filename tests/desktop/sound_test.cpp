@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "desktop/openal_audio.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -25,9 +26,8 @@ std::string Wav(int format, int channels, int rate, int bits, const std::string&
 
 class SoundDecodeTest : public ::testing::Test {
  protected:
-  fs::path dir = fs::temp_directory_path() / ("sneakout-sound-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                              "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  void SetUp() override { fs::create_directories(dir); }
+  fs::path dir = testsupport::MakeTempDir(std::string("sneakout-sound-") +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-");
   void TearDown() override { fs::remove_all(dir); }
   std::string Write(const std::string& name, const std::string& bytes) {
     auto p = dir / name;

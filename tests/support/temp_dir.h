@@ -11,7 +11,10 @@
 
 namespace testsupport {
 
-inline std::filesystem::path MakeTempDir(const std::string& prefix) {
+// A '/' in the prefix (a parameterised test's name) becomes '_': the folder is one level deep.
+inline std::filesystem::path MakeTempDir(std::string prefix) {
+  for (char& c : prefix)
+    if (c == '/') c = '_';
   std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a folder like " + pattern);
   return pattern;

@@ -131,7 +131,6 @@ class Autopilot {
   int touchFrames_ = 0;
   std::vector<engine::Vector2> touchPath_;
   int touchIndex_ = 0;
-  // Look control: observed degrees per pixel, for the yaw and the pitch.
   // Look control: a second finger dragged on the right half of the screen. Degrees the view
   // turned per pixel, learnt from the sums of what was sent and what turned.
   void ReleaseLook();
