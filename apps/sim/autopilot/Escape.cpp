@@ -536,13 +536,11 @@ bool Autopilot::OpenDoorsOnTheWay(Vector3 target) {
       through = Flat(p, {a.x + (b.x - a.x) * t, 0, a.z + (b.z - a.z) * t}) < 0.6f;
     }
     if (!through) continue;
-    if (std::getenv("SNEAKOUT_AUTOPILOT_DEBUG") && Time::frameCount % 30 == 0)
-      std::fprintf(stderr, "t %.2f door %s: at %.2f %.2f dist %.2f\n", Now(), d.door, at.x, at.z, Flat(at, p));
     inDoorway_ = true;
     // Tapped from inside its volume, the ray meets the leaf, which only closes: step back first.
-    if (Flat(at, p) < 1.4f && step_ >= 0) {
-      const float d = std::max(0.05f, Flat(at, p));
-      WalkTo({p.x + (at.x - p.x) / d * 1.7f, 0, p.z + (at.z - p.z) / d * 1.7f}, 0.2f);
+    if (const float off = Flat(at, p); off < 1.4f) {
+      const float k = 1.7f / std::max(0.05f, off);
+      WalkTo({p.x + (at.x - p.x) * k, 0, p.z + (at.z - p.z) * k}, 0.2f);
     } else if (ApproachAndTap(door, {0, 1.1f, 0}, 1.6f)) {
       waitUntil_ = Now() + 0.8f;
     }
