@@ -111,6 +111,7 @@ class Autopilot {
   engine::Vector3 herAt_, herWas_;
   float herSpeed_ = 0, herStillSince_ = 0;
   float bellAt_ = -100;
+  bool herWasOut_ = false;      // on the porch since the last ring
   float freshDeadline_ = -100;  // he must be in his room by then, after a check found him there
   int warning_ = -1;            // the countdown on screen, -1 when hidden
   std::string lastLine_;

@@ -256,6 +256,11 @@ void Autopilot::Observe() {
     if (dt > 0) herSpeed_ = Flat(p, herAt_) / dt;
     if (herSpeed_ > 0.3f) herStillSince_ = now;
     herAt_ = p;
+    // Called home early (the dog going to its meat sends her back): the bell's time is up now.
+    if (now - bellAt_ < kBellAway) {
+      if (p.z < -7.3f) herWasOut_ = true;
+      else if (herWasOut_ && p.z > -6.8f) bellAt_ = now - kBellAway, herWasOut_ = false;
+    }
   }
   const Vector3 eye = Eye();
   if (haveEye_ && dt > 0 && walking_) {
@@ -273,7 +278,7 @@ void Autopilot::Observe() {
   const std::string line = Shown("UI/DialogueText");
   if (line != lastLine_) {
     if (line == "The bell is ringing!" || line.rfind("I wonder whos at the door", 0) == 0) {
-      if (now - bellAt_ > 2) bellAt_ = now;
+      if (now - bellAt_ > 2) bellAt_ = now, herWasOut_ = false;
       checkComing_ = false;
     }
     if (line.rfind("Okay, everything seems normal", 0) == 0) {
