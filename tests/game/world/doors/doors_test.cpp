@@ -57,6 +57,15 @@ class DoorTest : public ::testing::Test {
   void LoadDoor(const std::string& fields = "") {
     ASSERT_TRUE(world.Load(Door("Door", 3, 0, fields), "", "", Doors({"Door"}))) << world.error();
   }
+  // Her body as the door volume sees it, 4 m off the door: tagged "Enemy", kinematic.
+  engine::SceneObject* SpawnMother() {
+    engine::SceneObject* mother = world.Create("Mother");
+    mother->setTag("Enemy");
+    mother->transform()->setPosition({0, 0, 4});
+    mother->AddComponent<engine::CapsuleCollider>()->center = {0, 1, 0};
+    mother->AddComponent<engine::Rigidbody>()->isKinematic = true;
+    return mother;
+  }
   DoorScript& door(const std::string& name = "Door") { return *world.Find(name)->GetComponent<DoorScript>(); }
   bool PadlockShown(const std::string& name = "Door") { return world.Find(name + "/Hinge/Leaf/Padlock")->activeSelf(); }
   void Hold(int id, bool select) {
@@ -171,11 +180,7 @@ TEST_F(DoorTest, ClosingAFinishedOpeningStartsAtPointSixAndMidRunItTurnsBack) {
 
 TEST_F(DoorTest, TheMotherOpensLockedDoorsSheWalksIntoAndClosesThemBehindHer) {
   LoadDoor(R"(, "isDoor": true)");
-  engine::SceneObject* mother = world.Create("Mother");
-  mother->setTag("Enemy");
-  mother->transform()->setPosition({0, 0, 4});
-  mother->AddComponent<engine::CapsuleCollider>()->center = {0, 1, 0};
-  mother->AddComponent<engine::Rigidbody>()->isKinematic = true;
+  engine::SceneObject* mother = SpawnMother();
   world.Step(2, kDt);
   mother->transform()->setPosition({0, 0, 1.3f});
   world.Step(2, kDt);
@@ -208,11 +213,7 @@ TEST_F(DoorTest, EveryOpeningSendsTheDoorsTimerEventOnce) {
                          "", "", Doors({"Door"})))
       << world.error();
   world.Find("Door")->AddComponent<EventName>()->funnelEventName = "Door3";
-  engine::SceneObject* mother = world.Create("Mother");
-  mother->setTag("Enemy");
-  mother->transform()->setPosition({0, 0, 4});
-  mother->AddComponent<engine::CapsuleCollider>()->center = {0, 1, 0};
-  mother->AddComponent<engine::Rigidbody>()->isKinematic = true;
+  engine::SceneObject* mother = SpawnMother();
   world.Step(2, kDt);
   auto timerEvents = [&] {
     int n = 0;
