@@ -14,6 +14,25 @@ namespace desktop {
 
 AlPoint ToAl(engine::Vector3 v) { return {v.x, v.y, -v.z}; }
 
+namespace {
+
+// A context on `device`, made current with the house's distance model; when that fails the
+// device is closed again and `error` is `failure`.
+ALCcontext* MakeCurrentContext(ALCdevice* device, const ALCint* attributes, const char* failure, std::string& error) {
+  ALCcontext* context = alcCreateContext(device, attributes);
+  if (!context || !alcMakeContextCurrent(context)) {
+    if (context) alcDestroyContext(context);
+    alcCloseDevice(device);
+    error = failure;
+    return nullptr;
+  }
+  // Her steps and voice fade with distance like a voice in a house: full within 1.5 units.
+  alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+  return context;
+}
+
+}  // namespace
+
 std::unique_ptr<OpenAlAudio> OpenAlAudio::Open(std::string& error, bool hrtf) {
   ALCdevice* device = alcOpenDevice(nullptr);
   if (!device) {
@@ -23,13 +42,8 @@ std::unique_ptr<OpenAlAudio> OpenAlAudio::Open(std::string& error, bool hrtf) {
   // Headphone sound (HRTF) where the library offers it; the plain stereo pan otherwise.
   bool canHrtf = alcIsExtensionPresent(device, "ALC_SOFT_HRTF") == ALC_TRUE;
   const ALCint attributes[] = {ALC_HRTF_SOFT, hrtf ? ALC_TRUE : ALC_FALSE, 0};
-  ALCcontext* context = alcCreateContext(device, canHrtf ? attributes : nullptr);
-  if (!context || !alcMakeContextCurrent(context)) {
-    if (context) alcDestroyContext(context);
-    alcCloseDevice(device);
-    error = "the sound device gave no context";
-    return nullptr;
-  }
+  ALCcontext* context = MakeCurrentContext(device, canHrtf ? attributes : nullptr, "the sound device gave no context", error);
+  if (!context) return nullptr;
   std::unique_ptr<OpenAlAudio> a(new OpenAlAudio());
   a->device_ = device;
   a->context_ = context;
@@ -39,8 +53,6 @@ std::unique_ptr<OpenAlAudio> OpenAlAudio::Open(std::string& error, bool hrtf) {
     a->hrtf_ = status == ALC_TRUE;
   }
   if (hrtf && !a->hrtf_) engine::Log::Warning("sound: this sound device offers no headphone (HRTF) sound");
-  // Her steps and voice fade with distance like a voice in a house: full within 1.5 units.
-  alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
   return a;
 }
 
@@ -57,19 +69,13 @@ std::unique_ptr<OpenAlAudio> OpenAlAudio::OpenLoopback(std::string& error, int f
   }
   const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
                                ALC_FREQUENCY, frequency, ALC_HRTF_SOFT, ALC_FALSE, 0};
-  ALCcontext* context = alcCreateContext(device, attributes);
-  if (!context || !alcMakeContextCurrent(context)) {
-    if (context) alcDestroyContext(context);
-    alcCloseDevice(device);
-    error = "the loopback device gave no context";
-    return nullptr;
-  }
+  ALCcontext* context = MakeCurrentContext(device, attributes, "the loopback device gave no context", error);
+  if (!context) return nullptr;
   std::unique_ptr<OpenAlAudio> a(new OpenAlAudio());
   a->device_ = device;
   a->context_ = context;
   a->loopback_ = true;
   a->frequency_ = frequency;
-  alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
   return a;
 }
 
