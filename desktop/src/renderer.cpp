@@ -321,6 +321,17 @@ GLuint Link(const char* vs, const char* fs, std::string& error) {
   return p;
 }
 
+// An RGBA picture into `tex`, with its mipmaps, filtered smoothly up close.
+void UploadMipmapped(GLuint tex, int w, int h, const unsigned char* rgba, GLint minFilter, GLint wrap) {
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+}
+
 // Colours for stand-in shapes: by the surface the layer names, else muted colours by name.
 Color StandInColor(const engine::SceneObject& obj, Surface surface) {
   switch (surface) {
@@ -448,13 +459,7 @@ struct GlRenderer::Impl {
     glGenTextures(static_cast<GLsizei>(surfaces.size()), surfaces.data());
     for (size_t l = 0; l < surfaces.size(); ++l) {
       auto pixels = MakeSurface(static_cast<Surface>(l), size);
-      glBindTexture(GL_TEXTURE_2D, surfaces[l]);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-      glGenerateMipmap(GL_TEXTURE_2D);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+      UploadMipmapped(surfaces[l], size, size, pixels.data(), GL_LINEAR_MIPMAP_NEAREST, GL_REPEAT);
     }
 
     std::string fontError;
@@ -559,13 +564,7 @@ struct GlRenderer::Impl {
       WarnOnce("renderer: sprite image " + key + " could not be read; drawing its colour only");
     } else {
       glGenTextures(1, &tex);
-      glBindTexture(GL_TEXTURE_2D, tex);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, data.data());
-      glGenerateMipmap(GL_TEXTURE_2D);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      UploadMipmapped(tex, w, h, data.data(), GL_LINEAR_MIPMAP_LINEAR, GL_CLAMP_TO_EDGE);
     }
     textures[key] = tex;
     return tex;
