@@ -101,18 +101,12 @@ void DoorScript::OnTriggerExit(engine::Collider& other) {
   CloseDoor();
 }
 
-void DoorScript::PlayAnimatedObject() {
-  if (isWindow) WindowFunctionality();
-  else if (isMainGate) MainDoorFunctionality();
-  else DoorFunctionality();
-}
-
-bool DoorScript::Refuses() const {
-  if (isWindow) return false;
-  InventoryManager* inventory = InventoryManager::Instance.get();
-  const bool keySelected = inventory && inventory->IsCorrectKeySelected(doorID);
-  if (isMainGate) return keySystem.enabled && !keySelected;
-  return !Opened && keySystem.enabled && !keySystem.isUnlock && !keySelected;
+bool DoorScript::Tap() {
+  if (isWindow) {
+    WindowFunctionality();
+    return true;
+  }
+  return isMainGate ? MainDoorFunctionality() : DoorFunctionality();
 }
 
 void DoorScript::StopEffectsIfStill() const {
@@ -122,34 +116,36 @@ void DoorScript::StopEffectsIfStill() const {
   if (sounds && sounds->audioSource && sounds->audioSource->isPlaying()) sounds->audioSource->Stop();
 }
 
-void DoorScript::DoorFunctionality() {
+bool DoorScript::DoorFunctionality() {
   StopEffectsIfStill();
-  if (Opened) return;
+  if (Opened) return true;
   if (!keySystem.enabled) {
     OpenDoor();
-    return;
+    return true;
   }
   if (UseSelectedKey() || keySystem.isUnlock) {
     OpenLockDoor();
-    return;
+    return true;
   }
   PlayClosedFXs();
   LockText();
+  return false;
 }
 
-void DoorScript::MainDoorFunctionality() {
+bool DoorScript::MainDoorFunctionality() {
   StopEffectsIfStill();
-  if (!keySystem.enabled) return;
+  if (!keySystem.enabled) return true;
   if (!UseSelectedKey()) {
     PlayClosedFXs();
     LockText();
-    return;
+    return false;
   }
   GameManager* gm = GameManager::Instance.get();
   if (gm && gm->uI_Manager && gm->uI_Manager->fadeScreen) gm->uI_Manager->fadeScreen->SetActive(true);
   // Spent: taps in the second before the ending loads do nothing.
   keySystem.enabled = false;
   Invoke("LoadGameEndScene", kEndSceneSeconds);
+  return true;
 }
 
 void DoorScript::WindowFunctionality() {

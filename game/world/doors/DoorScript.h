@@ -84,10 +84,11 @@ class DoorScript : public engine::Behaviour {
   void OnTriggerEnter(engine::Collider& other) override;
   void OnTriggerExit(engine::Collider& other) override;
 
-  // A tap on the door's own object: window, main gate or door, in that order.
-  void PlayAnimatedObject();
-  // A tap now would meet a lock that stays shut: locked (or the gate), its key not selected.
-  bool Refuses() const;
+  // A tap on the door's own object: window, main gate or door, in that order. False when a
+  // lock that stays shut turned it away (locked, or the gate, without its key selected).
+  bool Tap();
+  // The same tap, as the UI's click calls name it.
+  void PlayAnimatedObject() { Tap(); }
   // A tap on the leaf: closes an open door unless it closes by itself.
   void ClosedDoor();
   void OpenDoor();
@@ -98,8 +99,8 @@ class DoorScript : public engine::Behaviour {
 
  private:
   void StopEffectsIfStill() const;
-  void DoorFunctionality();
-  void MainDoorFunctionality();
+  bool DoorFunctionality();
+  bool MainDoorFunctionality();
   void WindowFunctionality();
   bool UseSelectedKey();
   void OpenLockDoor();

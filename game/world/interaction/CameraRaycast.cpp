@@ -205,8 +205,7 @@ bool CameraRaycast::HandleAnimatedObject(const engine::RaycastHit& hit) {
   const engine::Ref<DoorsController> fridge = tapped->GetComponent<DoorsController>();
   DoorScript* door = tapped->GetComponent<DoorScript>();
   // A lock that stays shut is no step on the way: its objective stays open.
-  const bool refused = door && door->Refuses();
-  if (door) door->PlayAnimatedObject();
+  const bool refused = door && !door->Tap();
   if (fridge) fridge->ToggleDoor();
   return !refused;
 }
