@@ -147,6 +147,43 @@ void AddTriggers(int count) {
   }
 }
 
+// The clutter's cost: one load of the scene with the boxes under one parent, switched on and off
+// between short rounds, so the two sides share the machine's mood and her cycle's phases; the
+// ratio is the median of adjacent rounds' ratios.
+Paired ClutterRatio(const std::string& scene, int boxes, int perRound, int rounds) {
+  if (!LoadScene(scene)) return {NAN, NAN, NAN};
+  SceneObject* clutter = CreateObject("ClutterRoot");
+  for (int i = 0; i < boxes; ++i) {
+    SceneObject* o = CreateObject("Clutter", clutter->transform());
+    o->transform()->setPosition({200.0f + static_cast<float>(i % 40) * 2.0f, 0.5f, static_cast<float>(i / 40) * 2.0f - 40.0f});
+    o->AddComponent<BoxCollider>()->size = {1, 1, 1};
+  }
+  auto& rt = Runtime::Get();
+  auto step = [&] { rt.Step(1.0f / 60.0f); };
+  for (int i = 0; i < 300; ++i) step();
+  // After a switch the broad phase settles the static tree again (about a hundred steps).
+  auto round = [&](bool on) {
+    clutter->SetActive(on);
+    for (int i = 0; i < 150; ++i) step();
+    return RoundMicros(perRound, step);
+  };
+  std::vector<double> a, b, r;
+  for (int k = 0; k < rounds; ++k) {
+    double with, without;
+    if (k % 2 == 0) {
+      with = round(true);
+      without = round(false);
+    } else {
+      without = round(false);
+      with = round(true);
+    }
+    a.push_back(with);
+    b.push_back(without);
+    r.push_back(with / without);
+  }
+  return {Median(a), Median(b), Median(r)};
+}
+
 double SceneFrameMicros(const std::string& scene, int extraStatic, int extraTriggers, int frames) {
   if (!LoadScene(scene)) return NAN;
   AddStaticBoxes(extraStatic);
@@ -353,18 +390,9 @@ int main(int argc, char** argv) {
   }
 
   std::printf("%-58s %10s %-4s  %-27s\n", "figure", "value", "unit", "goal");
-  // The scene with and without the boxes in turn, a ratio per pair: the shared machine's speed
-  // drifts between loads.
-  std::vector<double> bases, ratios;
-  for (int pair = 0; pair < (quick ? 2 : 5); ++pair) {
-    const double without = SceneFrameMicros("dev/MotherCycle", 0, 0, frames);
-    const double with = SceneFrameMicros("dev/MotherCycle", 1000, 0, frames);
-    bases.push_back(without);
-    ratios.push_back(with / without);
-  }
-  const double base = Median(bases), clutter = Median(ratios);
-  Report("frame of dev/MotherCycle", base, "us", "", true);
-  Report("  with 1000 extra static boxes / without", clutter, "x", "< 1.05", clutter < 1.05);
+  const Paired clutter = ClutterRatio("dev/MotherCycle", 1000, quick ? 200 : 500, quick ? 10 : 40);
+  Report("frame of dev/MotherCycle", clutter.lib, "us", "", true);
+  Report("  with 1000 extra static boxes / without", clutter.ratio, "x", "< 1.05", clutter.ratio < 1.05);
 
   // One walker's share is a small difference of two frames (tens of nanoseconds): taken again
   // with the hundred's, and the medians of both differences kept.
