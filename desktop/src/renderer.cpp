@@ -454,12 +454,14 @@ struct GlRenderer::Impl {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
     // The surface pictures, mipmapped so distant floors do not shimmer; a plain 2D texture each,
-    // which a software renderer samples faster than the layers of an array.
+    // which a software renderer samples faster than the layers of an array. Smooth up close, but
+    // from the level that matches the pixel's size one texel is taken, not four: at that size
+    // the mix of four is hardly seen, and it is a tenth of a software renderer's frame.
     const int size = 256;
     glGenTextures(static_cast<GLsizei>(surfaces.size()), surfaces.data());
     for (size_t l = 0; l < surfaces.size(); ++l) {
       auto pixels = MakeSurface(static_cast<Surface>(l), size);
-      UploadMipmapped(surfaces[l], size, size, pixels.data(), GL_LINEAR_MIPMAP_NEAREST, GL_REPEAT);
+      UploadMipmapped(surfaces[l], size, size, pixels.data(), GL_NEAREST_MIPMAP_NEAREST, GL_REPEAT);
     }
 
     std::string fontError;
