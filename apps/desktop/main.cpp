@@ -258,9 +258,9 @@ int RunGame(int argc, char** argv) {
   }
   if (benchmark) {
     const auto& st = renderer.LastFrame();
-    std::printf("%s\nlast frame: %d shapes, %d in view, %d draws, %d triangles, %d room lights\n",
+    std::printf("%s\nlast frame: %d shapes, %d in view (%d more hidden behind walls), %d draws, %d triangles, %d room lights\n",
                 desktop::FrameTimeReport(frameMs, drawW, drawH, renderer.DeviceName()).c_str(), st.shapes, st.drawn,
-                st.batches, st.triangles, st.lights);
+                st.hidden, st.batches, st.triangles, st.lights);
   }
   rt.NotifyQuit();
   if (inspector) inspector->Close();

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "desktop/font.h"
+#include "desktop/occlusion.h"
 #include "desktop/view.h"
 #include "engine/camera.h"
 #include "engine/indicator.h"
@@ -371,6 +372,7 @@ struct GlRenderer::Impl {
   std::string device;
   StandIns standInMode = StandIns::Auto;
   FrameStats stats;
+  OcclusionBuffer occlusion;
 
 
   void Release() {
@@ -715,6 +717,9 @@ struct GlRenderer::Impl {
     glUniform3f(loc("uGround"), background.r * 0.25f, background.g * 0.22f, background.b * 0.2f);
     glUniform3f(loc("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
     glBindVertexArray(skyVao);
+    // Drawn between the solid and the see-through shapes, where the last solid one may have
+    // left its far faces culled: the sky's one triangle would be culled with them.
+    glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
     glDepthFunc(GL_LEQUAL);
     glDrawArrays(GL_TRIANGLES, 0, 3);
@@ -807,6 +812,20 @@ struct GlRenderer::Impl {
                                  return !frustum.Sees(d.bounds);
                                }),
                 draws.end());
+    // Nor what the walls nearer the camera hide: the rooms beyond his. Near to far, so each
+    // solid box hides what comes after it.
+    std::sort(draws.begin(), draws.end(), [](const Draw& a, const Draw& b) { return a.nearest < b.nearest; });
+    occlusion.Reset(vp, cp);
+    size_t kept = 0;
+    for (size_t i = 0; i < draws.size(); ++i) {
+      const Draw& d = draws[i];
+      if (occlusion.Hidden(d.bounds)) continue;
+      if (d.mesh->box && d.color.a >= 1.0f) occlusion.AddBox(d.model, d.mesh->min, d.mesh->max);
+      if (kept != i) draws[kept] = d;
+      ++kept;
+    }
+    stats.hidden = static_cast<int>(draws.size() - kept);
+    draws.resize(kept);
     stats.drawn = static_cast<int>(draws.size());
 
     glEnable(GL_DEPTH_TEST);

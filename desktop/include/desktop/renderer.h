@@ -23,7 +23,7 @@ enum class StandIns { Auto, On, Off };
 
 // What the last frame drew: shapes found, shapes inside the view, instanced draws, room lights.
 struct FrameStats {
-  int shapes = 0, drawn = 0, batches = 0, lights = 0, triangles = 0;
+  int shapes = 0, drawn = 0, hidden = 0, batches = 0, lights = 0, triangles = 0;  // hidden: behind nearer walls
 };
 
 class GlRenderer : public engine::System {

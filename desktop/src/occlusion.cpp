@@ -1,0 +1,183 @@
+#include "desktop/occlusion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace desktop {
+
+using engine::Vector3;
+using engine::Vector4;
+
+namespace {
+
+constexpr float kNothing = std::numeric_limits<float>::infinity();
+
+// The point `p` in the space of the box that `model` places (the inverse of its affine part).
+Vector3 IntoBox(const Mat4& model, Vector3 p) {
+  float a[3][3];
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) a[r][c] = model.at(r, c);
+  float det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+              a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+  if (std::fabs(det) < 1e-12f) return {kNothing, kNothing, kNothing};
+  float d[3] = {p.x - model.at(0, 3), p.y - model.at(1, 3), p.z - model.at(2, 3)};
+  float out[3];
+  for (int r = 0; r < 3; ++r) {
+    // Cramer's rule: column r replaced by d.
+    float m[3][3];
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) m[i][j] = j == r ? d[i] : a[i][j];
+    out[r] = (m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+              m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0])) /
+             det;
+  }
+  return {out[0], out[1], out[2]};
+}
+
+float Axis(Vector3 v, int a) { return a == 0 ? v.x : a == 1 ? v.y : v.z; }
+
+// Beyond the near plane: what the view draws (clip z >= -w).
+float NearSide(const Vector4& v) { return v.z + v.w; }
+
+}  // namespace
+
+OcclusionBuffer::OcclusionBuffer(int columns, int rows)
+    : columns_(std::max(columns, 1)), rows_(std::max(rows, 1)),
+      depth_(static_cast<size_t>(columns_) * static_cast<size_t>(rows_), kNothing) {}
+
+void OcclusionBuffer::Reset(const Mat4& viewProjection, Vector3 cameraPosition) {
+  viewProjection_ = viewProjection;
+  camera_ = cameraPosition;
+  std::fill(depth_.begin(), depth_.end(), kNothing);
+}
+
+void OcclusionBuffer::AddBox(const Mat4& model, Vector3 lo, Vector3 hi) {
+  // Only the faces turned to the camera: the far ones lie behind them.
+  const Vector3 eye = IntoBox(model, camera_);
+  if (!std::isfinite(eye.x)) return;  // flattened to nothing
+  const Mat4 toClip = viewProjection_ * model;
+  Vector4 corner[8];
+  for (int i = 0; i < 8; ++i) {
+    Vector3 p{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
+    corner[i] = toClip.Transform({p.x, p.y, p.z, 1});
+  }
+  for (int axis = 0; axis < 3; ++axis)
+    for (int side = 0; side < 2; ++side) {
+      const bool seen = side ? Axis(eye, axis) > Axis(hi, axis) : Axis(eye, axis) < Axis(lo, axis);
+      if (!seen) continue;
+      const int u = 1 << ((axis + 1) % 3), v = 1 << ((axis + 2) % 3), base = side ? 1 << axis : 0;
+      const Vector4 face[4] = {corner[base], corner[base | u], corner[base | u | v], corner[base | v]};
+      AddFace(face);
+    }
+}
+
+void OcclusionBuffer::AddFace(const Vector4 (&corners)[4]) {
+  // Cut away what lies before the near plane, which the view does not draw either.
+  Vector4 poly[5];
+  int n = 0;
+  for (int i = 0; i < 4; ++i) {
+    const Vector4& p = corners[i];
+    const Vector4& q = corners[(i + 1) % 4];
+    const float dp = NearSide(p), dq = NearSide(q);
+    if (dp >= 0) poly[n++] = p;
+    if ((dp >= 0) != (dq >= 0)) {
+      const float t = dp / (dp - dq);
+      poly[n++] = {p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t, p.z + (q.z - p.z) * t, p.w + (q.w - p.w) * t};
+    }
+  }
+  if (n < 3) return;
+  Corner s[5];
+  for (int i = 0; i < n; ++i) {
+    const float w = std::max(poly[i].w, 1e-6f);
+    s[i] = {(poly[i].x / w * 0.5f + 0.5f) * static_cast<float>(columns_),
+            (poly[i].y / w * 0.5f + 0.5f) * static_cast<float>(rows_), 1.0f / w};
+  }
+  Fill(s, n);
+}
+
+void OcclusionBuffer::Fill(const Corner* poly, int n) {
+  // One over the depth is flat across the screen over a flat face: its plane, from the corners
+  // that span the most area.
+  float area = 0;
+  int k = 1;
+  for (int i = 1; i + 1 < n; ++i) {
+    const float ai = (poly[i].x - poly[0].x) * (poly[i + 1].y - poly[0].y) -
+                     (poly[i].y - poly[0].y) * (poly[i + 1].x - poly[0].x);
+    if (std::fabs(ai) > std::fabs(area)) area = ai, k = i;
+  }
+  if (std::fabs(area) < 1e-6f) return;
+  const Corner &a = poly[0], &b = poly[k], &c = poly[k + 1];
+  const float ia = ((b.y - c.y) * a.invW + (c.y - a.y) * b.invW + (a.y - b.y) * c.invW) / area;
+  const float ib = ((c.x - b.x) * a.invW + (a.x - c.x) * b.invW + (b.x - a.x) * c.invW) / area;
+  const float ic = a.invW - ia * a.x - ib * a.y;
+  const float sign = area > 0 ? 1.0f : -1.0f;
+  // Inside when on the inner side of every edge (the face is convex).
+  auto inside = [&](float x, float y) {
+    for (int i = 0; i < n; ++i) {
+      const Corner &p = poly[i], &q = poly[(i + 1) % n];
+      if (sign * ((q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x)) < 0) return false;
+    }
+    return true;
+  };
+  float minX = kNothing, minY = kNothing, maxX = -kNothing, maxY = -kNothing;
+  for (int i = 0; i < n; ++i) {
+    minX = std::min(minX, poly[i].x), maxX = std::max(maxX, poly[i].x);
+    minY = std::min(minY, poly[i].y), maxY = std::max(maxY, poly[i].y);
+  }
+  const int x0 = std::max(0, static_cast<int>(std::floor(minX)));
+  const int x1 = std::min(columns_, static_cast<int>(std::ceil(maxX)));
+  const int y0 = std::max(0, static_cast<int>(std::floor(minY)));
+  const int y1 = std::min(rows_, static_cast<int>(std::ceil(maxY)));
+  if (x0 >= x1 || y0 >= y1) return;
+  // The patches' corners row by row: one over the depth there, or -1 outside the face. A patch
+  // is covered when its four corners are inside, and then no nearer than its farthest corner.
+  const int w = x1 - x0 + 1;
+  row0_.resize(static_cast<size_t>(w));
+  row1_.resize(static_cast<size_t>(w));
+  auto cornerRow = [&](int y, std::vector<float>& out) {
+    const float fy = static_cast<float>(y);
+    for (int i = 0; i < w; ++i) {
+      const float x = static_cast<float>(x0 + i);
+      out[static_cast<size_t>(i)] = inside(x, fy) ? std::max(ia * x + ib * fy + ic, 0.0f) : -1.0f;
+    }
+  };
+  cornerRow(y0, row0_);
+  for (int y = y0; y < y1; ++y) {
+    cornerRow(y + 1, row1_);
+    for (int i = 0; i + 1 < w; ++i) {
+      const auto at = static_cast<size_t>(i);
+      const float least = std::min({row0_[at], row0_[at + 1], row1_[at], row1_[at + 1]});
+      if (least <= 0) continue;
+      float& d = depth_[static_cast<size_t>(y) * static_cast<size_t>(columns_) + static_cast<size_t>(x0 + i)];
+      d = std::min(d, 1.0f / least);
+    }
+    std::swap(row0_, row1_);
+  }
+}
+
+bool OcclusionBuffer::Hidden(const Bounds& box) const {
+  float nearest = kNothing, minX = kNothing, minY = kNothing, maxX = -kNothing, maxY = -kNothing;
+  for (int i = 0; i < 8; ++i) {
+    Vector3 p{box.center.x + ((i & 1) ? box.extents.x : -box.extents.x),
+              box.center.y + ((i & 2) ? box.extents.y : -box.extents.y),
+              box.center.z + ((i & 4) ? box.extents.z : -box.extents.z)};
+    Vector4 q = viewProjection_.Transform({p.x, p.y, p.z, 1});
+    if (NearSide(q) < 0) return false;  // reaches the near plane: right before the eye
+    // The depth is flat in space, so the box's nearest point is one of its corners.
+    nearest = std::min(nearest, q.w);
+    const float x = (q.x / q.w * 0.5f + 0.5f) * static_cast<float>(columns_);
+    const float y = (q.y / q.w * 0.5f + 0.5f) * static_cast<float>(rows_);
+    minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+  }
+  const int x0 = std::max(0, static_cast<int>(std::floor(minX))), x1 = std::min(columns_, static_cast<int>(std::ceil(maxX)));
+  const int y0 = std::max(0, static_cast<int>(std::floor(minY))), y1 = std::min(rows_, static_cast<int>(std::ceil(maxY)));
+  if (x0 >= x1 || y0 >= y1) return false;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (!(depth_[static_cast<size_t>(y) * static_cast<size_t>(columns_) + static_cast<size_t>(x)] < nearest))
+        return false;
+  return true;
+}
+
+}  // namespace desktop
