@@ -112,47 +112,54 @@ void OcclusionBuffer::Fill(const Corner* poly, int n) {
   const float ib = ((c.x - b.x) * a.invW + (a.x - c.x) * b.invW + (b.x - a.x) * c.invW) / area;
   const float ic = a.invW - ia * a.x - ib * a.y;
   const float sign = area > 0 ? 1.0f : -1.0f;
-  // Inside when on the inner side of every edge (the face is convex).
-  auto inside = [&](float x, float y) {
-    for (int i = 0; i < n; ++i) {
-      const Corner &p = poly[i], &q = poly[(i + 1) % n];
-      if (sign * ((q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x)) < 0) return false;
-    }
-    return true;
-  };
   float minX = kNothing, minY = kNothing, maxX = -kNothing, maxY = -kNothing;
   for (int i = 0; i < n; ++i) {
     minX = std::min(minX, poly[i].x), maxX = std::max(maxX, poly[i].x);
     minY = std::min(minY, poly[i].y), maxY = std::max(maxY, poly[i].y);
   }
+  if (maxX - minX < 1 || maxY - minY < 1) return;  // too small to cover a whole patch
   const int x0 = std::max(0, static_cast<int>(std::floor(minX)));
   const int x1 = std::min(columns_, static_cast<int>(std::ceil(maxX)));
   const int y0 = std::max(0, static_cast<int>(std::floor(minY)));
   const int y1 = std::min(rows_, static_cast<int>(std::ceil(maxY)));
   if (x0 >= x1 || y0 >= y1) return;
-  // The patches' corners row by row: one over the depth there, or -1 outside the face. A patch
-  // is covered when its four corners are inside, and then no nearer than its farthest corner.
-  const int w = x1 - x0 + 1;
-  row0_.resize(static_cast<size_t>(w));
-  row1_.resize(static_cast<size_t>(w));
-  auto cornerRow = [&](int y, std::vector<float>& out) {
+  // The face is convex: each edge keeps the patch corners on its inner side (ea x + eb y + ec
+  // >= 0), so along a row of corners it keeps a run of them, and the face covers the run all
+  // its edges keep. A hair is taken off each end, so a corner on an edge is left out.
+  float ea[5], eb[5], ec[5];
+  for (int i = 0; i < n; ++i) {
+    const Corner &p = poly[i], &q = poly[(i + 1) % n];
+    ea[i] = -sign * (q.y - p.y);
+    eb[i] = sign * (q.x - p.x);
+    ec[i] = -(ea[i] * p.x + eb[i] * p.y);
+  }
+  auto run = [&](int y, int& first, int& last) {
     const float fy = static_cast<float>(y);
-    for (int i = 0; i < w; ++i) {
-      const float x = static_cast<float>(x0 + i);
-      out[static_cast<size_t>(i)] = inside(x, fy) ? std::max(ia * x + ib * fy + ic, 0.0f) : -1.0f;
+    float lo = static_cast<float>(x0), hi = static_cast<float>(x1);
+    for (int i = 0; i < n && lo <= hi; ++i) {
+      const float v = eb[i] * fy + ec[i];
+      if (ea[i] > 0) lo = std::max(lo, -v / ea[i] + 1e-4f);
+      else if (ea[i] < 0) hi = std::min(hi, -v / ea[i] - 1e-4f);
+      else if (v < 0) hi = lo - 1;
     }
+    first = static_cast<int>(std::ceil(lo));
+    last = static_cast<int>(std::floor(hi));
   };
-  cornerRow(y0, row0_);
+  // A patch is covered when its four corners are, and then no nearer than its farthest corner,
+  // where one over the depth is least.
+  int first0, last0, first1, last1;
+  run(y0, first0, last0);
   for (int y = y0; y < y1; ++y) {
-    cornerRow(y + 1, row1_);
-    for (int i = 0; i + 1 < w; ++i) {
-      const auto at = static_cast<size_t>(i);
-      const float least = std::min({row0_[at], row0_[at + 1], row1_[at], row1_[at + 1]});
+    run(y + 1, first1, last1);
+    const int from = std::max(first0, first1), to = std::min(last0, last1);  // corners in both rows
+    const float rowLeast = ic + std::min(ib * static_cast<float>(y), ib * static_cast<float>(y + 1));
+    for (int x = from; x < to; ++x) {
+      const float least = rowLeast + std::min(ia * static_cast<float>(x), ia * static_cast<float>(x + 1));
       if (least <= 0) continue;
-      float& d = depth_[static_cast<size_t>(y) * static_cast<size_t>(columns_) + static_cast<size_t>(x0 + i)];
+      float& d = depth_[static_cast<size_t>(y) * static_cast<size_t>(columns_) + static_cast<size_t>(x)];
       d = std::min(d, 1.0f / least);
     }
-    std::swap(row0_, row1_);
+    first0 = first1, last0 = last1;
   }
 }
 

@@ -65,6 +65,28 @@ TEST_F(OcclusionTest, OnlyWhatTheWallsWhollyCoverIsHidden) {
   for (const Case& c : cases) EXPECT_EQ(buffer.Hidden(c.box.Bounds()), c.hidden) << c.what;
 }
 
+TEST_F(OcclusionTest, ABoxPeekingPastAWallsEdgeByAnyAmountStaysInView) {
+  // The wall's face 4.9 m ahead from z -4 to 0.3, 3 m high. Small boxes whose near faces stand
+  // 7.9 m ahead, pushed out past each of its edges as the eye sees them, from a hair to a good
+  // part of a patch of the screen.
+  Add({{5, 1.5f, -1.85f}, {0.2f, 3, 4.3f}});
+  const float scale = 7.9f / 4.9f;  // from the wall's face out to the boxes' near faces
+  const float size = 0.2f, x = 7.9f + size / 2;
+  const float doorway = 0.3f * scale, farEnd = -4 * scale, top = 1.6f + 1.4f * scale;
+  for (float d = 0.002f; d < 0.3f; d += 0.007f) {
+    const Box pastTheDoorway{{x, 1.6f, doorway + d - size / 2}, {size, size, size}};
+    const Box pastTheFarEnd{{x, 1.6f, farEnd - d + size / 2}, {size, size, size}};
+    const Box overTheTop{{x, top + d - size / 2, -2}, {size, size, size}};
+    EXPECT_FALSE(buffer.Hidden(pastTheDoorway.Bounds())) << "past the doorway side by " << d;
+    EXPECT_FALSE(buffer.Hidden(pastTheFarEnd.Bounds())) << "past the far end by " << d;
+    EXPECT_FALSE(buffer.Hidden(overTheTop.Bounds())) << "over the top by " << d;
+  }
+  // Well inside each edge, the same boxes are hidden.
+  EXPECT_TRUE(buffer.Hidden(Box{{x, 1.6f, doorway - 0.5f}, {size, size, size}}.Bounds()));
+  EXPECT_TRUE(buffer.Hidden(Box{{x, 1.6f, farEnd + 0.5f}, {size, size, size}}.Bounds()));
+  EXPECT_TRUE(buffer.Hidden(Box{{x, top - 0.5f, -2}, {size, size, size}}.Bounds()));
+}
+
 TEST_F(OcclusionTest, AWallReachingBehindTheEyeHidesOnlyWhatIsBehindItsSeenPart) {
   // A long side wall on his left, from behind him to far ahead: the view cuts it at the near
   // plane, and what is left still hides the room beyond it.

@@ -38,7 +38,6 @@ class OcclusionBuffer {
   Mat4 viewProjection_;
   engine::Vector3 camera_;
   std::vector<float> depth_;  // per patch: the depth beyond which all is hidden (infinity: none)
-  std::vector<float> row0_, row1_;  // scratch of Fill
 };
 
 }  // namespace desktop
