@@ -55,6 +55,18 @@ dtQueryFilter MakeFilter(int areaMask) {
   return f;
 }
 
+// The filter of the last area mask asked for: every agent's every step asks for one, and a
+// filter is a table of area costs to fill.
+const dtQueryFilter& FilterFor(int areaMask) {
+  static int mask = 0;
+  static dtQueryFilter filter = MakeFilter(0);
+  if (areaMask != mask) {
+    filter = MakeFilter(areaMask);
+    mask = areaMask;
+  }
+  return filter;
+}
+
 // Detour's own nearest-polygon search prefers whatever lies straight below the point; we want
 // the point that is truly closest, so look at every polygon in the box.
 class NearestPoint : public dtPolyQuery {
@@ -310,7 +322,7 @@ Vector3 nav::MoveOnSurface(uint64_t& poly, Vector3 from, Vector3 to, int areaMas
   const dtPolyRef hint = static_cast<dtPolyRef>(poly);
   poly = 0;
   if (!NavMesh::HasMesh() || !Finite(from) || !Finite(to)) return from;
-  const dtQueryFilter filter = MakeFilter(areaMask);
+  const dtQueryFilter& filter = FilterFor(areaMask);
   const float src[3] = {from.x, from.y, from.z};
   const float dst[3] = {to.x, to.y, to.z};
   NearestPoint start = StandingOn(hint, src, filter);
