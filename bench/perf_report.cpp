@@ -5,7 +5,9 @@
 //   build/bench/perf_report --quick    fewer repetitions (a smoke run)
 //   build/bench/perf_report --profile-frame [BOXES] [FRAMES]   only frames of dev/MotherCycle with
 //                                       BOXES extra static boxes, for a profiler
+//   build/bench/perf_report --profile-walkers [COUNT] [FRAMES]   only frames of COUNT walkers
 //   build/bench/perf_report [--quick] --rays   only the ray figures
+//   build/bench/perf_report [--quick] --frames  only the clutter and walkers figures
 //
 // Times are medians of several rounds, each round long enough to dwarf the clock; a ratio to a
 // library call is the median of rounds taken in turn with that call.
@@ -32,7 +34,6 @@
 #include "engine/prefs.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
-#include "engine/testing.h"
 #include "navigation/navmesh_build.h"
 #include "physics/world.h"
 #include "register_all.h"
@@ -197,48 +198,89 @@ double SceneFrameMicros(const std::string& scene, int extraStatic, int extraTrig
 
 // ---- walkers: agents carrying a trigger volume, as her vision rides on her ----
 
-double WalkersFrameMicros(int count, int frames) {
-  FreshRuntime();
-  testing::World* none = nullptr;
-  (void)none;
-  SceneObject* floor = CreateObject("Floor");
-  floor->transform()->setPosition({0, -0.5f, 0});
-  floor->AddComponent<BoxCollider>()->size = {60, 1, 60};
-  NavMeshGeometry g;
-  g.AddBox({0, -0.5f, 0}, {60, 1, 60});
-  NavMesh::Build(g, {});
-  SceneObject* player = CreateObject("Player");
-  player->transform()->setPosition({0, 0.1f, 0});
-  player->AddComponent<CharacterController>()->center = {0, 1, 0};
+// A floor with its mesh, the player standing in the middle, and `count` walkers, each with a
+// vision box on a child object; those switched on keep walking to new points.
+struct Walkers {
   std::vector<NavMeshAgent*> agents;
-  for (int i = 0; i < count; ++i) {
-    SceneObject* w = CreateObject("Walker");
-    w->transform()->setPosition({-25.0f + static_cast<float>(i % 10) * 5.0f, 0, -25.0f + static_cast<float>(i / 10) * 5.0f});
-    auto* a = w->AddComponent<NavMeshAgent>();
-    SceneObject* vision = CreateObject("Vision", w->transform());
-    vision->transform()->setLocalPosition({0, 1, 2});
-    auto* v = vision->AddComponent<BoxCollider>();
-    v->size = {2, 2, 4};
-    v->isTrigger = true;
-    agents.push_back(a);
+  std::vector<int> on;  // the walkers switched on
+  int trips = 0;
+
+  explicit Walkers(int count) {
+    SceneObject* floor = CreateObject("Floor");
+    floor->transform()->setPosition({0, -0.5f, 0});
+    floor->AddComponent<BoxCollider>()->size = {60, 1, 60};
+    NavMeshGeometry g;
+    g.AddBox({0, -0.5f, 0}, {60, 1, 60});
+    NavMesh::Build(g, {});
+    SceneObject* player = CreateObject("Player");
+    player->transform()->setPosition({0, 0.1f, 0});
+    player->AddComponent<CharacterController>()->center = {0, 1, 0};
+    for (int i = 0; i < count; ++i) {
+      SceneObject* w = CreateObject("Walker");
+      w->transform()->setPosition({-25.0f + static_cast<float>(i % 10) * 5.0f, 0, -25.0f + static_cast<float>(i / 10) * 5.0f});
+      agents.push_back(w->AddComponent<NavMeshAgent>());
+      SceneObject* vision = CreateObject("Vision", w->transform());
+      vision->transform()->setLocalPosition({0, 1, 2});
+      auto* v = vision->AddComponent<BoxCollider>();
+      v->size = {2, 2, 4};
+      v->isTrigger = true;
+      on.push_back(i);
+    }
+    Runtime::Get().Step(1.0f / 60.0f);
   }
-  auto& rt = Runtime::Get();
-  rt.Step(1.0f / 60.0f);
-  int n = 0;
-  auto frame = [&] {
-    for (size_t i = 0; i < agents.size(); ++i) {
-      NavMeshAgent* a = agents[i];
-      if (!a->pathPending() && a->remainingDistance() <= 0.5f) {
-        float x = static_cast<float>((n * 7 + static_cast<int>(i) * 13) % 50) - 25.0f;
-        float z = static_cast<float>((n * 11 + static_cast<int>(i) * 5) % 50) - 25.0f;
+
+  // Switches on `count` walkers from `first` on, the others off.
+  void Use(int first, int count) {
+    on.clear();
+    const int n = static_cast<int>(agents.size());
+    for (int i = 0; i < n; ++i) {
+      const bool use = (i - first + n) % n < count;
+      agents[static_cast<size_t>(i)]->gameObject()->SetActive(use);
+      if (use) on.push_back(i);
+    }
+  }
+
+  void Frame() {
+    for (int i : on) {
+      NavMeshAgent* a = agents[static_cast<size_t>(i)];
+      if (!a->pathPending() && (!a->hasPath() || a->remainingDistance() <= 0.5f)) {
+        float x = static_cast<float>((trips * 7 + i * 13) % 50) - 25.0f;
+        float z = static_cast<float>((trips * 11 + i * 5) % 50) - 25.0f;
         a->SetDestination({x, 0, z});
-        ++n;
+        ++trips;
       }
     }
-    rt.Step(1.0f / 60.0f);
-  };
-  for (int i = 0; i < 60; ++i) frame();
-  return MedianMicros(frames, frame);
+    Runtime::Get().Step(1.0f / 60.0f);
+  }
+};
+
+double WalkersFrameMicros(int count, int frames) {
+  FreshRuntime();
+  Walkers w(count);
+  for (int i = 0; i < 60; ++i) w.Frame();
+  return MedianMicros(frames, [&] { w.Frame(); });
+}
+
+// A hundred walkers against a hundred times one walker's share, in one world: rounds with none,
+// one (a different one each time) and all of them switched on, taken in turn, so the machine's
+// drift falls on all three and the lone walker lives among the same memory as the crowd. One
+// walker's share is a small difference (about a microsecond), so each kind of round keeps its
+// median and the ratio is taken of those.
+double WalkersRatio(int perRound, int cycles) {
+  FreshRuntime();
+  Walkers w(100);
+  std::vector<double> rounds[3];
+  const int counts[3] = {0, 1, 100};
+  auto frame = [&] { w.Frame(); };
+  for (int c = 0; c < cycles; ++c)
+    for (int j = 0; j < 3; ++j) {
+      const int kind = (c + j) % 3;
+      w.Use((c * 37) % 100, counts[kind]);
+      for (int i = 0; i < 60; ++i) w.Frame();
+      rounds[kind].push_back(RoundMicros(kind == 2 ? std::max(1, perRound / 20) : perRound, frame));
+    }
+  const double none = Median(rounds[0]);
+  return (Median(rounds[2]) - none) / (Median(rounds[1]) - none);
 }
 
 // ---- ray casts against the library's own call ----
@@ -381,6 +423,13 @@ int main(int argc, char** argv) {
     std::printf("%.3f us a frame\n", SceneFrameMicros("dev/MotherCycle", boxes, 0, count));
     return 0;
   }
+  if (argc > 1 && std::strcmp(argv[1], "--profile-walkers") == 0) {
+    const int count = argc > 2 ? std::atoi(argv[2]) : 100;
+    const int frames = argc > 3 ? std::atoi(argv[3]) : 3000;
+    gRounds = 1;
+    std::printf("%.3f us a frame\n", WalkersFrameMicros(count, frames));
+    return 0;
+  }
   const int frames = quick ? 300 : 3000;
   const std::string house = std::filesystem::exists(Content::Path("scenes/GamePlay.json")) ? "GamePlay" : "";
   if (argc > 1 && std::strcmp(argv[argc - 1], "--rays") == 0) {
@@ -394,17 +443,11 @@ int main(int argc, char** argv) {
   Report("frame of dev/MotherCycle", clutter.lib, "us", "", true);
   Report("  with 1000 extra static boxes / without", clutter.ratio, "x", "< 1.05", clutter.ratio < 1.05);
 
-  // One walker's share is a small difference of two frames (tens of nanoseconds): taken again
-  // with the hundred's, and the medians of both differences kept.
-  std::vector<double> shares, hundreds;
-  for (int take = 0; take < (quick ? 3 : 9); ++take) {
-    const double empty = WalkersFrameMicros(0, frames);
-    shares.push_back(WalkersFrameMicros(1, frames) - empty);
-    hundreds.push_back(WalkersFrameMicros(100, frames / 4) - empty);
-  }
-  const double walkersRatio = Median(hundreds) / Median(shares);
+  const double walkersRatio = WalkersRatio(quick ? 600 : 3000, quick ? 5 : 25);
   Report("100 walkers carrying triggers / one walker's share", walkersRatio, "x", "< 100",
          walkersRatio > 0 && walkersRatio < 100);
+
+  if (argc > 1 && std::strcmp(argv[argc - 1], "--frames") == 0) return 0;
 
   double houseSized = SceneFrameMicros("dev/MotherCycle", 1450, 30, frames);
   Report("frame of a house-sized scene (1500 colliders, 30 triggers)", houseSized, "us", "<= 100", houseSized <= 100);

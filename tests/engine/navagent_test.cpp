@@ -399,6 +399,26 @@ TEST_F(NavAgentTest, ReplansWhenMovedByOthersOrTheMeshIsRebuilt) {
   }
 }
 
+// The agent walks on from the polygon it was left on, unless it is no longer on it: lifted by a
+// script onto a bridge straight over where it walked, it walks the bridge, not the floor below.
+TEST_F(NavAgentTest, LiftedOntoABridgeOverItsFloorItWalksTheBridge) {
+  NavMeshGeometry g = TwoRooms();
+  g.AddBox({5, 3, 5}, {6, 0.2f, 2});  // over room A, its deck at y = 3.1
+  ASSERT_TRUE(NavMesh::Build(g, {}));
+  NavMeshAgent* agent = MakeAgent({3, 0, 5});
+  ASSERT_TRUE(agent->SetDestination({7.5f, 0, 5}));
+  world.Step(15, kDt);
+  const Vector3 under = agent->transform()->position();
+  ASSERT_LT(under.y, 0.1f);
+  agent->transform()->setPosition({under.x, 3.1f, under.z});
+  ASSERT_TRUE(agent->SetDestination({7, 3.1f, 5}));
+  for (int i = 0; i < 40; ++i) {
+    world.Step(1, kDt);
+    ASSERT_GT(agent->transform()->position().y, 2.8f) << "frame " << i;
+  }
+  EXPECT_GT(agent->transform()->position().x, under.x + 0.5f);
+}
+
 TEST_F(NavAgentTest, WarpOffTheMeshIsRefused) {
   NavMeshAgent* agent = MakeAgent(kInRoomA);
   EXPECT_FALSE(agent->Warp({50, 0, 50}));

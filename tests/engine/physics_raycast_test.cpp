@@ -55,6 +55,33 @@ TEST_F(RaycastTest, NearestColliderOfTheMaskWinsAndOtherLayersAreSeenThrough) {
   EXPECT_EQ(all[2].collider->name(), "Far");
 }
 
+TEST_F(RaycastTest, EndlessRaysFromInsideAndOutsideTheWorld) {
+  Box("Floor", {0, -0.5f, 0}, {10, 1, 10});
+  Box("Shed", {400, 5, -300});  // far off to one side: the world's box reaches out to it
+  struct Case {
+    Vector3 origin, direction;
+    const char* hit;  // nullptr: nothing
+    float distance;
+  };
+  const Case cases[] = {
+      {{1, 2, 1}, {0, -1, 0}, "Floor", 2},
+      {{1, 50, 1}, {0, -1, 0}, "Floor", 50},            // from above the world, heading in
+      {{1, -30, 1}, {0, -1, 0}, nullptr, 0},            // from below it, heading away
+      {{-2000, 5, -300}, {1, 0, 0}, "Shed", 2399.5f},   // from far outside, along the world
+      {{399.5f, 5, 2000}, {0, 0, -1}, "Shed", 2299.5f},
+      {{0, 2, 0}, {399.5f, 3, -300}, "Shed", 499.61f},  // across the world to the shed's face
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hit ? c.hit : "nothing");
+    RaycastHit hit;
+    const bool any = Physics::Raycast(c.origin, c.direction, hit, Mathf::Infinity);
+    ASSERT_EQ(any, c.hit != nullptr);
+    if (!any) continue;
+    EXPECT_EQ(hit.collider->name(), c.hit);
+    EXPECT_NEAR(hit.distance, c.distance, 0.02f);
+  }
+}
+
 TEST_F(RaycastTest, LayerMaskTableWithLayersChangedAfterTheWorldWasBuilt) {
   // Each case has a lane of its own along x; its ray runs along z towards its one collider.
   BoxCollider* plain = Box("Plain", {0, 0, 3}, Vector3::one(), 13);

@@ -171,6 +171,43 @@ TEST_F(TriggerTest, TwoTriggersMeetWhenOneMoves) {
   EXPECT_EQ(Count("Broom enter Zone"), 1);
 }
 
+// Either side may stand still for a while (a few steps, long enough to settle among the static
+// colliders, or longer than a minute) and then move again; a trigger that walks leaves as soon as
+// it is clear and is not entered by what is merely near it.
+TEST_F(TriggerTest, WhatRestedThenMovesStillEntersAndLeaves) {
+  for (int rest : {3, 40, 4000}) {
+    SCOPED_TRACE(rest);
+    zone->transform()->setPosition({0, 0, 0});
+    SceneObject* box = Mover("Box", {5, 0, 0});
+    Step(rest);
+    events.clear();
+
+    zone->transform()->setPosition({5, 0, 0});  // the trigger, moved by code, onto the box
+    Step();
+    EXPECT_EQ(Count("Zone enter Box"), 1);
+    EXPECT_EQ(Count("Box enter Zone"), 1);
+    Step(rest);
+    events.clear();
+
+    zone->transform()->setPosition({6.3f, 0, 0});  // just clear: 0.05 between them
+    Step();
+    EXPECT_EQ(events, (std::vector<std::string>{"Zone exit Box", "Box exit Zone"}));
+    events.clear();
+    Step(rest);
+    EXPECT_TRUE(events.empty());
+
+    box->transform()->setPosition({6.5f, 0, 0});  // the box, at rest until now, walks in
+    Step();
+    EXPECT_EQ(events, (std::vector<std::string>{"Zone enter Box", "Box enter Zone"}));
+    events.clear();
+    box->transform()->setPosition({9, 0, 0});
+    Step();
+    EXPECT_EQ(events, (std::vector<std::string>{"Zone exit Box", "Box exit Zone"}));
+    Destroy(box);
+    Step();
+  }
+}
+
 TEST_F(TriggerTest, ControllerCountsAsMovingCollider) {
   CharacterController* cc = world.CreateWith<CharacterController>("Player");
   cc->gameObject()->AddComponent<TriggerLog>()->out = &events;

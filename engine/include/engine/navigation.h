@@ -199,6 +199,7 @@ class NavMeshAgent : public Behaviour {
   float LiveRemaining() const;
   void Halt();
   void Turn(Vector3 direction, float dt);
+  Vector3 Walk(Vector3 from, Vector3 to);
   void WarnOnce(const std::string& why);
 
   NavMeshPath path_;
@@ -210,6 +211,8 @@ class NavMeshAgent : public Behaviour {
   Vector3 written_;       // the object position we last wrote
   bool writtenValid_ = false;
   uint64_t meshVersion_ = 0;
+  uint64_t poly_ = 0;         // the mesh polygon feet_ was left on, on mesh polyMesh_
+  uint64_t polyMesh_ = 0;
   bool replan_ = false;
   bool stopped_ = false;
   float speedNow_ = 0;

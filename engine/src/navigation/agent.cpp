@@ -6,6 +6,7 @@
 #include "engine/navigation.h"
 #include "engine/reflect.h"
 #include "engine/time.h"
+#include "navigation/navmesh_build.h"
 
 namespace engine {
 namespace {
@@ -197,6 +198,14 @@ void NavMeshAgent::Turn(Vector3 direction, float dt) {
   transform()->setRotation(Quaternion::AngleAxis(turn, Vector3::up()) * rotation);
 }
 
+// Along the surface from where the agent stands: the polygon it was left on is where the next
+// move starts, unless the mesh changed or the agent is no longer on it.
+Vector3 NavMeshAgent::Walk(Vector3 from, Vector3 to) {
+  if (polyMesh_ != NavMesh::Version()) poly_ = 0;
+  polyMesh_ = NavMesh::Version();
+  return nav::MoveOnSurface(poly_, from, to, areaMask);
+}
+
 void NavMeshAgent::Tick(float dt) {
   if (!(dt > 0)) return;  // time scale 0: frozen as it is
 
@@ -231,7 +240,7 @@ void NavMeshAgent::Tick(float dt) {
   if (!onSurface_) {
     // Put down on the mesh first, so stepping onto it from where content placed the object
     // does not count as walking.
-    feet_ = NavMesh::MoveAlongSurface(feet_, feet_, areaMask);
+    feet_ = Walk(feet_, feet_);
     onSurface_ = true;
   }
 
@@ -257,7 +266,7 @@ void NavMeshAgent::Tick(float dt) {
     const float legLength = Vector3::Distance(pos, corner);
     const bool wholeLeg = legLength <= left;
     const Vector3 aim = wholeLeg ? corner : pos + (corner - pos) * (left / legLength);
-    const Vector3 moved = NavMesh::MoveAlongSurface(pos, aim, areaMask);
+    const Vector3 moved = Walk(pos, aim);
     left -= wholeLeg ? legLength : left;
     pos = moved;
     if (Flat(moved, aim) > kReached) {

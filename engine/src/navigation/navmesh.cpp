@@ -55,6 +55,18 @@ dtQueryFilter MakeFilter(int areaMask) {
   return f;
 }
 
+// The filter of the last area mask asked for: every agent's every step asks for one, and a
+// filter is a table of area costs to fill.
+const dtQueryFilter& FilterFor(int areaMask) {
+  static int mask = 0;
+  static dtQueryFilter filter = MakeFilter(0);
+  if (areaMask != mask) {
+    filter = MakeFilter(areaMask);
+    mask = areaMask;
+  }
+  return filter;
+}
+
 // Detour's own nearest-polygon search prefers whatever lies straight below the point; we want
 // the point that is truly closest, so look at every polygon in the box.
 class NearestPoint : public dtPolyQuery {
@@ -107,6 +119,27 @@ NearestPoint Snap(const float* p, const dtQueryFilter& f) {
 }
 
 Vector3 ToVector(const float* p) { return {p[0], p[1], p[2]}; }
+
+// The polygon an agent stood on after its last move, when `p` still lies on it: no search needed,
+// and no other polygon can be nearer than one a point lies on. Else an empty result.
+NearestPoint StandingOn(dtPolyRef ref, const float* p, const dtQueryFilter& f) {
+  constexpr float kOnSurface = 1e-3f;
+  NearestPoint n(*state().query, p);
+  const dtMeshTile* tile = nullptr;
+  const dtPoly* poly = nullptr;
+  if (ref == 0 || dtStatusFailed(state().mesh->getTileAndPolyByRef(ref, &tile, &poly)) ||
+      (poly->flags & f.getIncludeFlags()) == 0 || (poly->flags & f.getExcludeFlags()) != 0)
+    return n;  // the filter's own test
+  float q[3];
+  bool over = false;
+  if (dtStatusFailed(state().query->closestPointOnPoly(ref, p, q, &over)) || !over ||
+      std::fabs(q[1] - p[1]) > kOnSurface)
+    return n;
+  n.ref = ref;
+  n.distSq = dtVdistSqr(p, q);
+  dtVcopy(n.point, q);
+  return n;
+}
 
 }  // namespace
 
@@ -281,18 +314,28 @@ bool NavMesh::CalculatePath(Vector3 source, Vector3 target, int areaMask, NavMes
 }
 
 Vector3 NavMesh::MoveAlongSurface(Vector3 from, Vector3 to, int areaMask) {
-  if (!HasMesh() || !Finite(from) || !Finite(to)) return from;
-  const dtQueryFilter filter = MakeFilter(areaMask);
+  uint64_t none = 0;
+  return nav::MoveOnSurface(none, from, to, areaMask);
+}
+
+Vector3 nav::MoveOnSurface(uint64_t& poly, Vector3 from, Vector3 to, int areaMask) {
+  const dtPolyRef hint = static_cast<dtPolyRef>(poly);
+  poly = 0;
+  if (!NavMesh::HasMesh() || !Finite(from) || !Finite(to)) return from;
+  const dtQueryFilter& filter = FilterFor(areaMask);
   const float src[3] = {from.x, from.y, from.z};
   const float dst[3] = {to.x, to.y, to.z};
-  NearestPoint start = Snap(src, filter);
+  NearestPoint start = StandingOn(hint, src, filter);
+  if (start.ref == 0) start = Snap(src, filter);
   if (start.ref == 0) return from;
+  poly = start.ref;
   float result[3];
   dtPolyRef visited[kMaxMoveVisited];
   int nvisited = 0;
   dtStatus status = state().query->moveAlongSurface(start.ref, start.point, dst, &filter, result,
                                                     visited, &nvisited, kMaxMoveVisited);
   if (dtStatusFailed(status) || nvisited == 0) return ToVector(start.point);
+  poly = visited[nvisited - 1];
   // The move is worked out flat; put the result back on the surface.
   float h = 0;
   if (dtStatusSucceed(state().query->getPolyHeight(visited[nvisited - 1], result, &h))) result[1] = h;

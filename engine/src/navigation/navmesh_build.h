@@ -1,6 +1,7 @@
 #pragma once
 // Turns triangle soup into one Detour tile. Kept apart from the queries so the Recast
 // pipeline can be read top to bottom.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,11 @@ TileData BuildTile(const std::vector<Vector3>& vertices, const std::vector<int>&
 // no mesh. Scene loads decide for themselves how loud a failure is.
 bool BuildMesh(const std::vector<Vector3>& vertices, const std::vector<int>& indices,
                const NavMeshBuildSettings& settings, std::string& error);
+
+// NavMesh::MoveAlongSurface for an agent that keeps the polygon it stands on in `poly` (0 when
+// it knows none): a start still on that polygon is not searched for again. `poly` is set to the
+// polygon the move ends on (0 when there was none).
+Vector3 MoveOnSurface(uint64_t& poly, Vector3 from, Vector3 to, int areaMask);
 
 // The current mesh's Detour query (null without a mesh), for measuring ours against it.
 dtNavMeshQuery* Query();

@@ -20,6 +20,12 @@ namespace {
 
 constexpr float kFriction = 0.6f;
 
+// How long a static collider that code moved stays among the moving things (a minute of steps).
+constexpr long long kRestlessSteps = 3600;
+
+// How far ahead a moving trigger's broad phase box reaches, as a share of its half size.
+constexpr float kTriggerLead = 0.5f;
+
 int MaskFor(int group) {
   switch (group) {
     case kGroupStatic: return kGroupDynamic | kGroupMovingTrigger;
@@ -57,8 +63,6 @@ bool HasDestroyRequest(const SceneObject* o) {
     if (t->gameObject()->destroyRequested()) return true;
   return false;
 }
-
-float Square(float v) { return v * v; }
 
 float Damping(float perSecond) { return 1.0f - std::exp(-std::max(0.0f, perSecond)); }
 
@@ -246,6 +250,7 @@ void PhysicsSystem::RemoveBodies(SceneObject* obj) {
     }
     world_->removeCollisionObject(b->object.get());
     if (b->kind != Body::Single || b->moving) moving_.erase(std::remove(moving_.begin(), moving_.end(), b.get()), moving_.end());
+    if (b->restless) restless_.erase(std::remove(restless_.begin(), restless_.end(), b.get()), restless_.end());
   }
   bodies_.erase(it);
   TransformWatch::Watch(*obj->transform(), false);
@@ -350,7 +355,17 @@ void PhysicsSystem::PlaceFromTransform(Body& b) {
     if (b.kind == Body::Dynamic || !b.placed) r->setInterpolationWorldTransform(tr);
     if (b.kind == Body::Dynamic) r->setCenterOfMassTransform(tr);
   }
-  world_->updateSingleAabb(b.object.get());
+  if (b.trigger) {
+    // A trigger that walks (her vision) gets a box stretched ahead of it, so the broad phase
+    // re-sorts it every few steps rather than every step. Only candidate pairs grow: what it
+    // touches is still decided by the narrow phase.
+    const btScalar lead = broadphase_->getVelocityPrediction();
+    broadphase_->setVelocityPrediction(kTriggerLead);
+    world_->updateSingleAabb(b.object.get());
+    broadphase_->setVelocityPrediction(lead);
+  } else {
+    world_->updateSingleAabb(b.object.get());
+  }
   b.version = t->version();
   b.placed = true;
 }
@@ -536,6 +551,11 @@ void PhysicsSystem::Sync(bool full) {
     if (b.layer != b.owner->layer()) ApplyLayer(b);  // a new layer queues the object too
     if (b.owner->transform()->version() == b.version) return;
     PlaceFromTransform(b);
+    if (b.kind == Body::Single && !b.moving) {
+      b.movedAtStep = steps_;
+      if (!b.restless) restless_.push_back(&b);
+      b.restless = true;
+    }
     if (b.kind == Body::Dynamic) {
       b.object->activate(true);
     } else if (!b.trigger) {
@@ -574,14 +594,53 @@ void PhysicsSystem::FixedStep(float dt) {
       if (b->kind == Body::Kinematic) b->rigid()->saveKinematicState(dt);
     return;
   }
+  KeepMoversOffStaticTree();  // the step's own broad phase pass
+  const int staticBefore = broadphase_->m_sets[btDbvtBroadphase::FIXED_SET].m_leaves;
   world_->stepSimulation(dt, 0, dt);
-  for (auto& [obj, list] : bodies_)
-    for (auto& b : list) {
-      if (b->kind != Body::Dynamic || !b->object->isActive()) continue;
-      const btTransform& tr = b->object->getWorldTransform();
-      obj->transform()->SetPositionAndRotation(FromBt(tr.getOrigin()), FromBt(tr.getRotation()));
-      b->version = obj->transform()->version();
+  SettleStaticTree(staticBefore);
+  for (Body* b : moving_) {
+    if (b->kind != Body::Dynamic || !b->object->isActive()) continue;
+    const btTransform& tr = b->object->getWorldTransform();
+    Transform* t = b->owner->transform();
+    t->SetPositionAndRotation(FromBt(tr.getOrigin()), FromBt(tr.getRotation()));
+    b->version = t->version();
+  }
+}
+
+// The broad phase moves a proxy that stayed put for two passes into its tree of fixed things,
+// and each arrival there re-balances a share of that whole tree for a hundred steps: a walker
+// pausing would make every static collider cost something. What moves now and then is kept
+// among the moving things instead (its box unchanged), so the static tree is built once.
+void PhysicsSystem::KeepMoversOffStaticTree() {
+  auto keep = [&](Body& b) {
+    auto* p = static_cast<btDbvtProxy*>(b.object->getBroadphaseHandle());
+    if (p && p->stage != broadphase_->m_stageCurrent)
+      broadphase_->setAabb(p, p->m_aabbMin, p->m_aabbMax, dispatcher_.get());
+  };
+  for (Body* b : moving_) keep(*b);
+  for (size_t i = 0; i < restless_.size();) {
+    Body* b = restless_[i];
+    if (steps_ - b->movedAtStep > kRestlessSteps) {
+      b->restless = false;  // at rest for good: it joins the static tree once
+      restless_[i] = restless_.back();
+      restless_.pop_back();
+      continue;
     }
+    keep(*b);
+    ++i;
+  }
+}
+
+// Colliders arrive in the static tree in batches (a scene load, a room switched on), one by one
+// in no useful order, and the broad phase would then re-balance a share of the tree each step
+// for a hundred steps. A big batch gets the tree built anew at once, top down, so rays and
+// movers meet a well-sorted tree from the next step on and the steps after pay nothing.
+void PhysicsSystem::SettleStaticTree(int leavesBefore) {
+  btDbvt& fixed = broadphase_->m_sets[btDbvtBroadphase::FIXED_SET];
+  const int arrived = fixed.m_leaves - leavesBefore;
+  if (arrived <= 0 || arrived * 8 < fixed.m_leaves) return;  // a few: the library's own pace
+  fixed.optimizeTopDown(8);
+  broadphase_->m_fixedleft = 0;
 }
 
 namespace {
@@ -596,7 +655,11 @@ void PhysicsSystem::AfterFixedStep(float) {
   // pair cache up to date, then run the narrow phase of the trigger pairs alone.
   for (Body* b : moving_)
     if (b->kind == Body::Dynamic && b->object->isActive()) world_->updateSingleAabb(b->object.get());
+  KeepMoversOffStaticTree();
+  const int staticBefore = broadphase_->m_sets[btDbvtBroadphase::FIXED_SET].m_leaves;
   world_->computeOverlappingPairs();
+  SettleStaticTree(staticBefore);
+  ++steps_;
   dispatcher_->triggersOnly = true;
   dispatcher_->dispatchAllCollisionPairs(broadphase_->getOverlappingPairCache(), world_->getDispatchInfo(),
                                          dispatcher_.get());
@@ -724,6 +787,25 @@ RaycastHit MakeHit(const RayCallback::Hit& hit, Vector3 origin, Vector3 dir, flo
 // Rays longer than this are cut where they leave the box around everything in the world.
 constexpr float kLongRay = 1000.0f;
 
+// How far along `dir` (unit length) a ray from `origin` leaves the box [lo, hi]; negative when
+// it never meets the box ahead of it.
+float ExitDistance(Vector3 origin, Vector3 dir, Vector3 lo, Vector3 hi) {
+  float enter = 0, exit = Mathf::Infinity;
+  const float o[3] = {origin.x, origin.y, origin.z}, d[3] = {dir.x, dir.y, dir.z};
+  const float l[3] = {lo.x, lo.y, lo.z}, h[3] = {hi.x, hi.y, hi.z};
+  for (int i = 0; i < 3; ++i) {
+    if (std::fabs(d[i]) < 1e-12f) {
+      if (o[i] < l[i] || o[i] > h[i]) return -1;
+      continue;
+    }
+    float t0 = (l[i] - o[i]) / d[i], t1 = (h[i] - o[i]) / d[i];
+    if (t0 > t1) std::swap(t0, t1);
+    enter = std::max(enter, t0);
+    exit = std::min(exit, t1);
+  }
+  return enter <= exit ? exit : -1;
+}
+
 }  // namespace
 
 bool PhysicsSystem::Raycast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
@@ -736,13 +818,13 @@ bool PhysicsSystem::Raycast(Vector3 origin, Vector3 direction, float maxDistance
   Vector3 dir = direction / dlen;
   float length = maxDistance;
   if (maxDistance > kLongRay) {
-    // An endless ray keeps its precision: it need reach no farther than the world does.
+    // An endless ray keeps its precision, and its cost: it need reach no farther than where it
+    // leaves the box around everything in the world, whatever lies far off to one side.
     btVector3 lo, hi;
     broadphase_->getBroadphaseAabb(lo, hi);
-    const float reach2 = Square(MaxAbs(lo.x() - origin.x, hi.x() - origin.x)) +
-                         Square(MaxAbs(lo.y() - origin.y, hi.y() - origin.y)) +
-                         Square(MaxAbs(lo.z() - origin.z, hi.z() - origin.z));
-    if (maxDistance * maxDistance > reach2) length = std::sqrt(reach2) + 1.0f;
+    const float exit = ExitDistance(origin, dir, FromBt(lo), FromBt(hi));
+    if (exit < 0) return false;  // it starts outside that box and heads away
+    length = std::min(maxDistance, exit + 1.0f);
   }
 
   RayCallback cb;

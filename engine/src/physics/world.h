@@ -61,6 +61,8 @@ struct Body {
   bool rbKinematic = false;
   uint64_t version = 0;
   bool placed = false;
+  bool restless = false;             // a static body that code moved lately (see restless_)
+  long long movedAtStep = 0;
   Vector3 scale;
   float mass = 0, drag = -1, angularDrag = -1;
   std::unique_ptr<btCollisionObject> object;
@@ -140,6 +142,8 @@ class PhysicsSystem : public System {
   bool NeedsRebuild(const Body& b) const;
   void ApplyBodySettings(Body& b);
   void DropPairsOf(const Collider* c);
+  void KeepMoversOffStaticTree();
+  void SettleStaticTree(int leavesBefore);
 
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<class TriggerAwareDispatcher> dispatcher_;
@@ -150,6 +154,9 @@ class PhysicsSystem : public System {
 
   std::unordered_map<SceneObject*, std::vector<std::unique_ptr<Body>>> bodies_;
   std::vector<Body*> moving_;          // every body that is not a plain static collider
+  // Static colliders that code moved within the last kRestlessSteps (her vision, a door).
+  std::vector<Body*> restless_;
+  long long steps_ = 0;                // physics steps taken
   std::vector<Transform*> moved_;      // scratch: watched transforms that moved
   std::vector<Ref<SceneObject>> dirty_;
   std::vector<Collider*> colliders_;   // every registered collider (back pointers to clear)
