@@ -7,6 +7,8 @@
 //                                       BOXES extra static boxes, for a profiler
 //   build/bench/perf_report --profile-walkers [COUNT] [FRAMES]   only frames of COUNT walkers
 //   build/bench/perf_report [--quick] --rays   only the ray figures
+//   build/bench/perf_report [--quick] --no-window   all but the window's figure (which runs the
+//                                       desktop game under xvfb-run for about 15 s)
 //   build/bench/perf_report [--quick] --frames  only the clutter and walkers figures
 //
 // Times are medians of several rounds, each round long enough to dwarf the clock; a ratio to a
@@ -410,10 +412,47 @@ double LoadMillis(const std::string& scene) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
+// ---- the window: the desktop game's own frame-time benchmark ----
+
+// The desktop game beside this program in the build, run on a virtual screen with the software
+// renderer on two threads; false when there is no game, no virtual screen or no figure.
+bool WindowFrameMillis(double& median, double& p99, std::string& why) {
+  std::error_code ec;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  const auto game = self.parent_path().parent_path() / "apps" / "desktop" / "sneakout";
+  if (ec || !std::filesystem::exists(game)) {
+    why = "no desktop game in this build";
+    return false;
+  }
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
+    why = "no xvfb-run";
+    return false;
+  }
+  std::string quoted = "'";
+  for (char c : game.string()) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  quoted += "'";
+  const std::string command = "LP_NUM_THREADS=2 xvfb-run -a -s '-screen 0 1280x720x24' " + quoted +
+                              " --scene GamePlay --frames 600 --benchmark --fresh --mute 2>&1";
+  FILE* out = ::popen(command.c_str(), "r");
+  if (!out) {
+    why = "the desktop game did not start";
+    return false;
+  }
+  char line[512];
+  bool found = false;
+  while (std::fgets(line, sizeof line, out))
+    if (const char* m = std::strstr(line, "median "))
+      found = std::sscanf(m, "median %lf ms, p99 %lf ms", &median, &p99) == 2 || found;
+  ::pclose(out);
+  if (!found) why = "the desktop game printed no frame time";
+  return found;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+  const bool noWindow = argc > 1 && std::strcmp(argv[argc - 1], "--no-window") == 0;
   if (quick) gRounds = 3;
   if (argc > 1 && std::strcmp(argv[1], "--profile-frame") == 0) {
     // Just frames of dev/MotherCycle with extra static boxes, for a profiler to look at.
@@ -477,7 +516,11 @@ int main(int argc, char** argv) {
   if (!house.empty() && LoadScene(house)) PathFigures("GamePlay (boy's room to the gate)", {6, 0, 3}, {0, 0, -14}, true);
 
   const std::string loadScene = house.empty() ? "dev/MotherCycle" : house;
-  const auto cacheDir = std::filesystem::temp_directory_path() / ("sneakout-perf-" + std::to_string(::getpid()));
+  // A folder of its own (mkdtemp): checkouts on one machine share /tmp, and process ids repeat
+  // across sandboxes.
+  std::string cacheTemplate = (std::filesystem::temp_directory_path() / "sneakout-perf-XXXXXX").string();
+  const char* made = ::mkdtemp(cacheTemplate.data());
+  const std::filesystem::path cacheDir = made ? made : cacheTemplate;
   NavMesh::SetCacheFolder(cacheDir.string());
   NavMesh::ForgetCachedMeshes(true);
   double cold = LoadMillis(loadScene);
@@ -489,6 +532,17 @@ int main(int argc, char** argv) {
   Report("load " + loadScene + ", mesh cached on disk only", disk, "ms", "<= 50", disk <= 50);
   std::error_code ec;
   std::filesystem::remove_all(cacheDir, ec);
+
+  if (!noWindow) {
+    double median = 0, p99 = 0;
+    std::string why;
+    if (WindowFrameMillis(median, p99, why)) {
+      Report("window: GamePlay at 1280x720, llvmpipe on 2 threads, median", median, "ms", "<= 16.7", median <= 16.7);
+      Report("  99th percentile frame", p99, "ms", "", true);
+    } else {
+      std::printf("window figure not taken: %s\n", why.c_str());
+    }
+  }
 
   int missed = static_cast<int>(std::count_if(gRows.begin(), gRows.end(), [](const Row& r) { return !r.met; }));
   std::printf("%zu figures, %d goals missed\n", gRows.size(), missed);
