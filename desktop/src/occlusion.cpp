@@ -13,28 +13,6 @@ namespace {
 
 constexpr float kNothing = std::numeric_limits<float>::infinity();
 
-// The point `p` in the space of the box that `model` places (the inverse of its affine part).
-Vector3 IntoBox(const Mat4& model, Vector3 p) {
-  float a[3][3];
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) a[r][c] = model.at(r, c);
-  float det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
-              a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
-  if (std::fabs(det) < 1e-12f) return {kNothing, kNothing, kNothing};
-  float d[3] = {p.x - model.at(0, 3), p.y - model.at(1, 3), p.z - model.at(2, 3)};
-  float out[3];
-  for (int r = 0; r < 3; ++r) {
-    // Cramer's rule: column r replaced by d.
-    float m[3][3];
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) m[i][j] = j == r ? d[i] : a[i][j];
-    out[r] = (m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-              m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0])) /
-             det;
-  }
-  return {out[0], out[1], out[2]};
-}
-
 float Axis(Vector3 v, int a) { return a == 0 ? v.x : a == 1 ? v.y : v.z; }
 
 // Beyond the near plane: what the view draws (clip z >= -w).
@@ -54,8 +32,8 @@ void OcclusionBuffer::Reset(const Mat4& viewProjection, Vector3 cameraPosition) 
 
 void OcclusionBuffer::AddBox(const Mat4& model, Vector3 lo, Vector3 hi) {
   // Only the faces turned to the camera: the far ones lie behind them.
-  const Vector3 eye = IntoBox(model, camera_);
-  if (!std::isfinite(eye.x)) return;  // flattened to nothing
+  Vector3 eye;
+  if (!IntoBoxSpace(model, camera_, eye)) return;  // flattened to nothing
   const Mat4 toClip = viewProjection_ * model;
   Vector4 corner[8];
   for (int i = 0; i < 8; ++i) {

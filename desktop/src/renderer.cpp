@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "desktop/font.h"
+#include "desktop/lamp_reach.h"
 #include "desktop/occlusion.h"
 #include "desktop/view.h"
 #include "engine/camera.h"
@@ -18,6 +20,7 @@
 #include "engine/navigation.h"
 #include "engine/physics.h"
 #include "engine/render.h"
+#include "engine/time.h"
 #include "engine/ui.h"
 #include "image_read.h"
 #include "meshes.h"
@@ -267,6 +270,7 @@ struct Draw {
   int group = 0;       // the rank of its draw among the solid ones
   Bounds bounds;
   bool mirrored = false;  // a negative scale turns the shape's faces inside out
+  const engine::SceneObject* object = nullptr;  // whose shape it is
   std::array<int8_t, kShapeLights> lights{-1, -1, -1, -1};  // the frame's room lights that reach it
   int LightCount() const {
     return static_cast<int>(std::find(lights.begin(), lights.end(), int8_t{-1}) - lights.begin());
@@ -373,6 +377,13 @@ struct GlRenderer::Impl {
   StandIns standInMode = StandIns::Auto;
   FrameStats stats;
   OcclusionBuffer occlusion;
+  struct Reach {
+    bool reaches = true;
+    long long checked = -1, used = 0;
+  };
+  static constexpr long long kReachRecheckFrames = 30;
+  std::unordered_map<size_t, Reach> reach;  // by lamp and shape placement
+  long long reachSwept = 0;
 
 
   void Release() {
@@ -678,6 +689,41 @@ struct GlRenderer::Impl {
       }
   }
 
+  // Whether the lamp at `lamp` gets past the walls to a face of the shape the camera sees, kept
+  // while neither moves. Looked at again now and then, for a door that has opened or shut.
+  bool Reaches(Vector3 lamp, Vector3 camera, const Draw& d) {
+    Mat4 model = d.model;
+    Vector3 lo = d.mesh->min, hi = d.mesh->max;
+    if (!d.mesh->box) {  // a rounded shape: its bounds
+      model = Mat4::Translate(d.bounds.center) * Mat4::Scale(d.bounds.extents * 2.0f);
+      lo = {-0.5f, -0.5f, -0.5f}, hi = {0.5f, 0.5f, 0.5f};
+    }
+    size_t key = std::hash<float>{}(lamp.x) ^ (std::hash<float>{}(lamp.y) << 1) ^ (std::hash<float>{}(lamp.z) << 2);
+    for (float f : model.m) key = key * 1000003u ^ std::hash<float>{}(f);
+    key = key * 1000003u ^ std::hash<const void*>{}(d.object);
+    key = key * 1000003u ^ std::hash<float>{}(lo.x + 3 * hi.y);
+    // Which faces count depends on the side the camera is on, in the shape's own space.
+    Vector3 e;
+    if (IntoBoxSpace(model, camera, e))
+      for (int k = 0; k < 3; ++k) {
+        const float c = k == 0 ? e.x : k == 1 ? e.y : e.z, a = k == 0 ? lo.x : k == 1 ? lo.y : lo.z,
+                    b = k == 0 ? hi.x : k == 1 ? hi.y : hi.z;
+        key = key * 31u + static_cast<size_t>(c < a ? 0 : c > b ? 2 : 1);
+      }
+    const long long frame = engine::Time::frameCount;
+    auto& entry = reach[key];
+    if (entry.checked < 0 || frame - entry.checked > kReachRecheckFrames) {
+      entry.reaches = LampReachesASeenFace(lamp, camera, model, lo, hi, d.object);
+      entry.checked = frame;
+    }
+    entry.used = frame;
+    if (frame - reachSwept > 4 * kReachRecheckFrames) {
+      for (auto it = reach.begin(); it != reach.end();) it = frame - it->second.used > kReachRecheckFrames ? reach.erase(it) : std::next(it);
+      reachSwept = frame;
+    }
+    return entry.reaches;
+  }
+
   // The program for the draw's number of room lights, with those lights' places and colours.
   void UseMeshProgram(const Draw& d) {
     bool pictured = d.surface != Surface::Plain;
@@ -784,6 +830,7 @@ struct GlRenderer::Impl {
         }
         const Material* mat = mr->drawnMaterial();
         Draw d{mesh, ModelMatrix(*o->transform()), mat ? mat->color : Color::white()};
+        d.object = o;
         d.surface = SurfaceFor(mat ? mat->mainTexture : "", mat ? mat->id : "", LayerMask::LayerToName(o->layer()),
                                o->name());
         if (mat) {
@@ -793,7 +840,9 @@ struct GlRenderer::Impl {
         draws.push_back(d);
       } else if (!cam->transform()->IsChildOf(o->transform()) && wantsStandIn(*o)) {
         // The camera's own body (the player's capsule) would cover the whole view.
+        const size_t first = draws.size();
         CollectStandIns(*o, ModelMatrix(*o->transform()), draws);
+        for (size_t k = first; k < draws.size(); ++k) draws[k].object = o;
       }
     }
     // What the camera cannot see is not drawn.
@@ -859,6 +908,7 @@ struct GlRenderer::Impl {
         float most = std::max({lightColor[l * 3], lightColor[l * 3 + 1], lightColor[l * 3 + 2]}) * fall * fall;
         if (most < kFaintLight) continue;
         if (d.mesh->box && !LightsASeenFace(d.model, cp, p)) continue;
+        if (!Reaches(p, cp, d)) continue;
         reaching.emplace_back(most, static_cast<int8_t>(l));
       }
       std::sort(reaching.begin(), reaching.end(), [](const auto& a, const auto& b) { return a.first > b.first; });

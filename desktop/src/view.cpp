@@ -153,20 +153,22 @@ float Determinant3(const Mat4& m) {
          m.at(0, 2) * (m.at(1, 0) * m.at(2, 1) - m.at(1, 1) * m.at(2, 0));
 }
 
-bool LightsASeenFace(const Mat4& m, engine::Vector3 camera, engine::Vector3 light) {
+bool IntoBoxSpace(const Mat4& m, engine::Vector3 p, engine::Vector3& local) {
   using engine::Vector3;
-  float det = Determinant3(m);
-  if (std::fabs(det) < 1e-9f) return true;
+  const float det = Determinant3(m);
+  if (std::fabs(det) < 1e-9f) return false;
   Vector3 a{m.at(0, 0), m.at(1, 0), m.at(2, 0)}, b{m.at(0, 1), m.at(1, 1), m.at(2, 1)};
   Vector3 c{m.at(0, 2), m.at(1, 2), m.at(2, 2)};
-  Vector3 t{m.at(0, 3), m.at(1, 3), m.at(2, 3)};
-  // The point in the cube's own space, by Cramer's rule.
-  auto local = [&](Vector3 p) {
-    Vector3 q = p - t;
-    return Vector3{Vector3::Dot(q, Vector3::Cross(b, c)) / det, Vector3::Dot(a, Vector3::Cross(q, c)) / det,
-                   Vector3::Dot(a, Vector3::Cross(b, q)) / det};
-  };
-  Vector3 e = local(camera), l = local(light);
+  Vector3 q = p - Vector3{m.at(0, 3), m.at(1, 3), m.at(2, 3)};
+  // Cramer's rule.
+  local = {Vector3::Dot(q, Vector3::Cross(b, c)) / det, Vector3::Dot(a, Vector3::Cross(q, c)) / det,
+           Vector3::Dot(a, Vector3::Cross(b, q)) / det};
+  return true;
+}
+
+bool LightsASeenFace(const Mat4& m, engine::Vector3 camera, engine::Vector3 light) {
+  engine::Vector3 e, l;
+  if (!IntoBoxSpace(m, camera, e) || !IntoBoxSpace(m, light, l)) return true;
   const float ce[] = {e.x, e.y, e.z}, cl[] = {l.x, l.y, l.z};
   for (int k = 0; k < 3; ++k)
     if ((ce[k] > 0.5f && cl[k] > 0.5f) || (ce[k] < -0.5f && cl[k] < -0.5f)) return true;

@@ -40,6 +40,10 @@ std::array<float, 9> NormalMatrix(const Mat4& model);
 // The determinant of the upper 3x3: negative when the placement mirrors the shape.
 float Determinant3(const Mat4& m);
 
+// The point `p` in the own space of the shape that `model` places (the inverse of its affine
+// part); false when the placement flattens the shape to nothing.
+bool IntoBoxSpace(const Mat4& model, engine::Vector3 p, engine::Vector3& local);
+
 // Whether a light at `light` can fall on a face of the unit cube placed by `model` that a camera
 // at `camera` sees: a face is seen, and lit, only from its outer side. A box flat along an axis
 // may be seen from anywhere: true.
