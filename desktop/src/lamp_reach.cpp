@@ -10,9 +10,6 @@ using engine::Vector3;
 
 namespace {
 
-float Axis(Vector3 v, int a) { return a == 0 ? v.x : a == 1 ? v.y : v.z; }
-void SetAxis(Vector3& v, int a, float value) { (a == 0 ? v.x : a == 1 ? v.y : v.z) = value; }
-
 // A line from the lamp to `point` that no solid thing cuts, but the shape's own.
 bool ClearLine(Vector3 lamp, Vector3 point, const engine::SceneObject* self) {
   Vector3 d = point - lamp;
@@ -23,9 +20,7 @@ bool ClearLine(Vector3 lamp, Vector3 point, const engine::SceneObject* self) {
   for (const auto& hit : engine::Physics::RaycastAll(lamp + d * skip, d, length - 2 * skip,
                                                       engine::Physics::DefaultRaycastLayers,
                                                       engine::QueryTriggerInteraction::Ignore)) {
-    const engine::Transform* t = hit.collider ? hit.collider->transform() : nullptr;
-    bool own = false;
-    for (const engine::Transform* s = self ? self->transform() : nullptr; s && !own; s = s->parent()) own = s == t;
+    const bool own = self && hit.collider && self->transform()->IsChildOf(hit.collider->transform());
     if (!own) return false;
   }
   return true;
@@ -41,17 +36,17 @@ bool LampReachesASeenFace(Vector3 lamp, Vector3 camera, const Mat4& model, Vecto
   static const float kSpots[5][2] = {{0.5f, 0.5f}, {0.15f, 0.15f}, {0.85f, 0.15f}, {0.15f, 0.85f}, {0.85f, 0.85f}};
   for (int axis = 0; axis < 3; ++axis)
     for (int side = 0; side < 2; ++side) {
-      const float face = side ? Axis(hi, axis) : Axis(lo, axis);
-      auto outside = [&](Vector3 p) { return side ? Axis(p, axis) > face : Axis(p, axis) < face; };
+      const float face = side ? hi[axis] : lo[axis];
+      auto outside = [&](Vector3 p) { return side ? p[axis] > face : p[axis] < face; };
       if (!outside(l) || !outside(e)) continue;
       const int u = (axis + 1) % 3, v = (axis + 2) % 3;
       for (const auto& spot : kSpots) {
         Vector3 p;
-        SetAxis(p, axis, face);
-        SetAxis(p, u, Axis(lo, u) + (Axis(hi, u) - Axis(lo, u)) * spot[0]);
-        SetAxis(p, v, Axis(lo, v) + (Axis(hi, v) - Axis(lo, v)) * spot[1]);
+        p[axis] = face;
+        p[u] = lo[u] + (hi[u] - lo[u]) * spot[0];
+        p[v] = lo[v] + (hi[v] - lo[v]) * spot[1];
         Vector3 out = p;
-        SetAxis(out, axis, face + (side ? 1.0f : -1.0f));
+        out[axis] = face + (side ? 1.0f : -1.0f);
         const Vector3 onFace = model.TransformPoint(p);
         const Vector3 normal = (model.TransformPoint(out) - onFace).normalized();
         if (ClearLine(lamp, onFace + normal * 0.01f, self)) return true;

@@ -13,8 +13,6 @@ namespace {
 
 constexpr float kNothing = std::numeric_limits<float>::infinity();
 
-float Axis(Vector3 v, int a) { return a == 0 ? v.x : a == 1 ? v.y : v.z; }
-
 // Beyond the near plane: what the view draws (clip z >= -w).
 float NearSide(const Vector4& v) { return v.z + v.w; }
 
@@ -42,7 +40,7 @@ void OcclusionBuffer::AddBox(const Mat4& model, Vector3 lo, Vector3 hi) {
   }
   for (int axis = 0; axis < 3; ++axis)
     for (int side = 0; side < 2; ++side) {
-      const bool seen = side ? Axis(eye, axis) > Axis(hi, axis) : Axis(eye, axis) < Axis(lo, axis);
+      const bool seen = side ? eye[axis] > hi[axis] : eye[axis] < lo[axis];
       if (!seen) continue;
       const int u = 1 << ((axis + 1) % 3), v = 1 << ((axis + 2) % 3), base = side ? 1 << axis : 0;
       const Vector4 face[4] = {corner[base], corner[base | u], corner[base | u | v], corner[base | v]};

@@ -701,15 +701,11 @@ struct GlRenderer::Impl {
     size_t key = std::hash<float>{}(lamp.x) ^ (std::hash<float>{}(lamp.y) << 1) ^ (std::hash<float>{}(lamp.z) << 2);
     for (float f : model.m) key = key * 1000003u ^ std::hash<float>{}(f);
     key = key * 1000003u ^ std::hash<const void*>{}(d.object);
-    key = key * 1000003u ^ std::hash<float>{}(lo.x + 3 * hi.y);
+    key = key * 1000003u ^ std::hash<const void*>{}(d.mesh);
     // Which faces count depends on the side the camera is on, in the shape's own space.
     Vector3 e;
     if (IntoBoxSpace(model, camera, e))
-      for (int k = 0; k < 3; ++k) {
-        const float c = k == 0 ? e.x : k == 1 ? e.y : e.z, a = k == 0 ? lo.x : k == 1 ? lo.y : lo.z,
-                    b = k == 0 ? hi.x : k == 1 ? hi.y : hi.z;
-        key = key * 31u + static_cast<size_t>(c < a ? 0 : c > b ? 2 : 1);
-      }
+      for (int k = 0; k < 3; ++k) key = key * 31u + static_cast<size_t>(e[k] < lo[k] ? 0 : e[k] > hi[k] ? 2 : 1);
     const long long frame = engine::Time::frameCount;
     auto& entry = reach[key];
     if (entry.checked < 0 || frame - entry.checked > kReachRecheckFrames) {
@@ -852,11 +848,7 @@ struct GlRenderer::Impl {
                                  if (!d.mesh) return true;
                                  d.bounds = WorldBounds(d.model, d.mesh->min, d.mesh->max);
                                  d.distance = Vector3::Distance(d.bounds.center, cp);
-                                 Vector3 q = cp - d.bounds.center;
-                                 Vector3 out{std::max(std::fabs(q.x) - d.bounds.extents.x, 0.0f),
-                                             std::max(std::fabs(q.y) - d.bounds.extents.y, 0.0f),
-                                             std::max(std::fabs(q.z) - d.bounds.extents.z, 0.0f)};
-                                 d.nearest = out.magnitude();
+                                 d.nearest = std::sqrt(d.bounds.SqrDistance(cp));
                                  d.mirrored = Determinant3(d.model) < 0;
                                  return !frustum.Sees(d.bounds);
                                }),
@@ -898,11 +890,7 @@ struct GlRenderer::Impl {
       reaching.clear();
       for (size_t l = 0; l < lightSpheres.size(); ++l) {
         const auto& [p, r] = lightSpheres[l];
-        Vector3 q = p - d.bounds.center;
-        float dx = std::max(std::fabs(q.x) - d.bounds.extents.x, 0.0f);
-        float dy = std::max(std::fabs(q.y) - d.bounds.extents.y, 0.0f);
-        float dz = std::max(std::fabs(q.z) - d.bounds.extents.z, 0.0f);
-        float near = std::sqrt(dx * dx + dy * dy + dz * dz);
+        float near = std::sqrt(d.bounds.SqrDistance(p));
         if (near >= r) continue;
         float fall = 1 - near / r;
         float most = std::max({lightColor[l * 3], lightColor[l * 3 + 1], lightColor[l * 3 + 2]}) * fall * fall;

@@ -409,5 +409,16 @@ TEST(MathRandom, IntRangeExcludesTheTopAndHitsEveryValue) {
   EXPECT_EQ(Random::Range(7, 8), 7);
 }
 
+TEST(MathBounds, SqrDistanceIsToTheNearestPointOfTheBox) {
+  const Bounds box{{1, 2, 3}, {1, 0.5f, 2}};  // x 0..2, y 1.5..2.5, z 1..5
+  struct Case {
+    Vector3 p;
+    float sqr;
+  };
+  for (Case c : {Case{{1, 2, 3}, 0}, Case{{2, 2.5f, 5}, 0}, Case{{4, 2, 3}, 4}, Case{{1, 0.5f, 3}, 1},
+                 Case{{-1, 2, 0}, 2}, Case{{3, 3.5f, 7}, 6}})
+    EXPECT_FLOAT_EQ(box.SqrDistance(c.p), c.sqr) << c.p.x << " " << c.p.y << " " << c.p.z;
+}
+
 }  // namespace
 }  // namespace engine

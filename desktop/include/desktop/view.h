@@ -49,10 +49,9 @@ bool IntoBoxSpace(const Mat4& model, engine::Vector3 p, engine::Vector3& local);
 // may be seen from anywhere: true.
 bool LightsASeenFace(const Mat4& model, engine::Vector3 camera, engine::Vector3 light);
 
-// A box in world space: the bounds of a local box [localMin, localMax] carried by `model`.
-struct Bounds {
-  engine::Vector3 center, extents;  // extents: half the size along each world axis
-};
+// A box in world space (centre and half sizes along the world's axes): the bounds of a local box
+// [localMin, localMax] carried by `model`.
+using Bounds = engine::Bounds;
 Bounds WorldBounds(const Mat4& model, engine::Vector3 localMin, engine::Vector3 localMax);
 
 // The six planes of what a camera sees (from its view-projection matrix). A box entirely outside

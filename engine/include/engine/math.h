@@ -309,6 +309,15 @@ struct Bounds {
     Vector3 lo = min(), hi = max();
     return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y && p.z >= lo.z && p.z <= hi.z;
   }
+  // The squared distance from `p` to the box (0 inside it).
+  float SqrDistance(Vector3 p) const {
+    float sum = 0;
+    for (int i = 0; i < 3; ++i) {
+      const float out = std::fabs(p[i] - center[i]) - extents[i];
+      if (out > 0) sum += out * out;
+    }
+    return sum;
+  }
 };
 
 struct Ray {
