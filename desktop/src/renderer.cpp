@@ -909,8 +909,8 @@ struct GlRenderer::Impl {
     // Solid shapes drawn near to far, so that the pixels they hide are skipped before shading,
     // one draw for those sharing mesh, surface and room lights, the draw of the nearest first;
     // see-through ones after, far to near, one at a time over what is behind them.
+    // The draws are near to far already (see the hiding above); the partition keeps that order.
     auto clear = std::stable_partition(draws.begin(), draws.end(), [](const Draw& d) { return d.color.a >= 1.0f; });
-    std::sort(draws.begin(), clear, [](const Draw& a, const Draw& b) { return a.nearest < b.nearest; });
     auto sameDraw = [](const Draw& a, const Draw& b) {
       return a.mesh == b.mesh && a.mirrored == b.mirrored && a.surface == b.surface && a.lights == b.lights;
     };
