@@ -594,8 +594,7 @@ void PhysicsSystem::FixedStep(float dt) {
       if (b->kind == Body::Kinematic) b->rigid()->saveKinematicState(dt);
     return;
   }
-  KeepMoversOffStaticTree();  // the step's own broad phase pass
-  const int staticBefore = broadphase_->m_sets[btDbvtBroadphase::FIXED_SET].m_leaves;
+  const int staticBefore = KeepMoversOffStaticTree();  // the step's own broad phase pass
   world_->stepSimulation(dt, 0, dt);
   SettleStaticTree(staticBefore);
   for (Body* b : moving_) {
@@ -611,7 +610,8 @@ void PhysicsSystem::FixedStep(float dt) {
 // and each arrival there re-balances a share of that whole tree for a hundred steps: a walker
 // pausing would make every static collider cost something. What moves now and then is kept
 // among the moving things instead (its box unchanged), so the static tree is built once.
-void PhysicsSystem::KeepMoversOffStaticTree() {
+// Returns the static tree's size before the pass, for SettleStaticTree after it.
+int PhysicsSystem::KeepMoversOffStaticTree() {
   auto keep = [&](Body& b) {
     auto* p = static_cast<btDbvtProxy*>(b.object->getBroadphaseHandle());
     if (p && p->stage != broadphase_->m_stageCurrent)
@@ -629,6 +629,7 @@ void PhysicsSystem::KeepMoversOffStaticTree() {
     keep(*b);
     ++i;
   }
+  return broadphase_->m_sets[btDbvtBroadphase::FIXED_SET].m_leaves;
 }
 
 // Colliders arrive in the static tree in batches (a scene load, a room switched on), one by one
@@ -655,8 +656,7 @@ void PhysicsSystem::AfterFixedStep(float) {
   // pair cache up to date, then run the narrow phase of the trigger pairs alone.
   for (Body* b : moving_)
     if (b->kind == Body::Dynamic && b->object->isActive()) world_->updateSingleAabb(b->object.get());
-  KeepMoversOffStaticTree();
-  const int staticBefore = broadphase_->m_sets[btDbvtBroadphase::FIXED_SET].m_leaves;
+  const int staticBefore = KeepMoversOffStaticTree();
   world_->computeOverlappingPairs();
   SettleStaticTree(staticBefore);
   ++steps_;

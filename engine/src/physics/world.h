@@ -142,7 +142,7 @@ class PhysicsSystem : public System {
   bool NeedsRebuild(const Body& b) const;
   void ApplyBodySettings(Body& b);
   void DropPairsOf(const Collider* c);
-  void KeepMoversOffStaticTree();
+  int KeepMoversOffStaticTree();
   void SettleStaticTree(int leavesBefore);
 
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
