@@ -437,6 +437,12 @@ bool Autopilot::SelectItem(int id) {
 void Autopilot::DoJob(Job job) {
   const Vector3 up{0, 0, 0};
   const float now = Now();
+  // Door `door` (0 or 1): its key selected if he holds it (he may have opened it before), a tap
+  // at its handle, then a wait while it swings.
+  auto tapDoor = [&](int door, int key, const char* path, float wait) {
+    if ((!Held(key) || SelectItem(key)) && ApproachAndTap(path, {0, 1.1f, 0}, 1.7f))
+      waitUntil_ = now + wait, triedDoor_[door] = true;
+  };
   switch (job) {
     case Job::Carpet:
       if (ApproachAndTap("House/BoyRoom/Carpet", {0, 0.05f, 0.3f}, 1.4f)) waitUntil_ = now + 0.8f;
@@ -445,8 +451,7 @@ void Autopilot::DoJob(Job job) {
       if (ApproachAndTap("House/BoyRoom/RoomKey", up, 1.2f)) waitUntil_ = now + 0.5f;
       return;
     case Job::Door1:
-      if ((!Held(1) || SelectItem(1)) && ApproachAndTap("House/BoyRoom/Door1", {0, 1.1f, 0}, 1.7f))
-        waitUntil_ = now + 0.8f, triedDoor_[0] = true;
+      tapDoor(0, 1, "House/BoyRoom/Door1", 0.8f);
       return;
     case Job::Vase:
       if (Visible(kInspecting)) {
@@ -495,8 +500,7 @@ void Autopilot::DoJob(Job job) {
       }
       return;
     case Job::Door2:
-      if ((!Held(2) || SelectItem(2)) && ApproachAndTap("House/StoreRoom/Door2", {0, 1.1f, 0}, 1.7f))
-        waitUntil_ = now + 1.5f, triedDoor_[1] = true;
+      tapDoor(1, 2, "House/StoreRoom/Door2", 1.5f);
       return;
     case Job::Shovel:
       if (ApproachAndTap("House/StoreRoom/Shovel", up, 1.3f)) waitUntil_ = now + 0.5f;
